@@ -1,0 +1,182 @@
+// The main window's share in edits: settings changed in the panels, parameter-panel edits, and
+// the structural and parameter edits of the node-graph view, each under the change rule.
+
+#include "mainwindow/TwMainWindow.h"
+
+#include "ui_MainWindow.h"
+
+#include "app/KelCmdAddNode.h"
+#include "app/KelCmdDeleteNode.h"
+#include "app/KelNGObject.h"
+#include "app/KelTemplate.h"
+#include "app/TwCmdDeleteObject.h"
+#include "app/TwCmdNodeDragAndDrop.h"
+#include "app/TwCore.h"
+#include "mainwindow/TwObjectEditor.h"
+#include "mainwindow/TwProjectBrowser.h"
+#include "nodes/NodeGraph.h"
+#include "nodeui/KelCmdConnection.h"
+#include "nodeui/KelCmdParamEdit.h"
+#include "nodeui/KelNGNode.h"
+#include "nodeui/KelNGNodeConnection.h"
+#include "nodeui/KelTimeline.h"
+#include "nodeui/VyxNodeGraphView.h"
+
+#include <QTimer>
+#include <QUndoStack>
+
+// --- edits from the panels ---------------------------------------------------------------------
+
+void TwMainWindow::markEdited(KelNGObject* object)
+{
+    KelNGObject* root = object ? object->getRootObject() : nullptr;
+    if (root && root->isTemplateInstance()) {
+        if (KelTemplate* objectTemplate = root->getValidTemplate()) {
+            objectTemplate->setModified(true);
+            m_objectEditor->updateTemplateObject(root);
+        }
+        return;
+    }
+    m_core->setModified(true);
+}
+
+void TwMainWindow::vyxGraphSettingChanged(KelNGObject* object, bool fromProjectBrowser)
+{
+    m_core->cancelRender();
+    if (fromProjectBrowser)
+        m_objectEditor->updateObject(object);
+    else
+        m_projectBrowser->updateObject(object);
+    // Visibility, blend mode and opacity are saved with the project.
+    markEdited(object);
+    QTimer::singleShot(100, this, &TwMainWindow::startRender);
+}
+
+void TwMainWindow::moveObject(KelNGObject*, KelNGObject*) {}
+
+void TwMainWindow::addParamUndo(KelParam* panel, QBuffer* before)
+{
+    m_core->undoStack()->push(new KelCmdParamEdit(m_core, panel, before));
+}
+
+// --- node-graph view ---------------------------------------------------------------------------
+
+namespace {
+
+KelNodes::NodeGraph* topLevelGraphOf(KelNodes::Node* node)
+{
+    if (!node)
+        return nullptr;
+    if (KelNodes::NodeGraph* graph = node->toNodeGraph())
+        return graph->topLevelGraph();
+    return node->parentGraph() ? node->parentGraph()->topLevelGraph() : nullptr;
+}
+
+} // namespace
+
+// The stack of the node's top-level graph: the core's for project nodes, a template's own.
+QUndoStack* TwMainWindow::undoStackOf(KelNodes::Node* node) const
+{
+    KelNodes::NodeGraph* top = topLevelGraphOf(node);
+    QUndoStack* stack = top ? qobject_cast<QUndoStack*>(top->undoStack()) : nullptr;
+    return stack ? stack : m_core->undoStack();
+}
+
+
+void TwMainWindow::addNodeToGraphView(KelNGNodeGraphView*, KelNodes::Node* node)
+{
+    undoStackOf(node)->push(new KelCmdAddNode(m_core, topLevelGraphOf(node), node));
+}
+
+void TwMainWindow::deleteNodeFromGraphView(KelNGNodeGraphView*, KelNodes::Node* node)
+{
+    if (KelNodes::NodeGraph* graph = node->toNodeGraph()) {
+        KelNGObject* object = m_core->findObjectOfNode(graph);
+        if (object) {
+            undoStackOf(node)->push(new TwCmdDeleteObject(m_core, topLevelGraphOf(node), {object}));
+            return;
+        }
+    }
+    nodeAboutToBeDeleted(node);
+    undoStackOf(node)->push(new KelCmdDeleteNode(m_core, topLevelGraphOf(node), node));
+}
+
+void TwMainWindow::nodeConnectionChangedInGraphView(KelNGNodeGraphView* view,
+                                                    KelNGNodeConnection* connection, bool connect)
+{
+    KelNodes::Node* first = connection->sourceNode() ? connection->sourceNode()->node() : nullptr;
+    if (!first)
+        return;
+    undoStackOf(first)->push(new KelCmdConnection(m_core, view, topLevelGraphOf(first), connection, connect));
+}
+
+void TwMainWindow::nodeDragAndDrop(KelNGNodeGraphView*, KelNodes::Node* dragged, KelNodes::Node* target)
+{
+    undoStackOf(dragged)->push(new TwCmdNodeDragAndDrop(m_core, topLevelGraphOf(dragged), dragged, target));
+}
+
+void TwMainWindow::nodeParameterChanged(KelNGNodeGraphView* view, KelNodes::Node* node)
+{
+    // The render reads the graph without a lock: stop it before the update writes.
+    m_core->cancelRender();
+    if (node->parentGraph())
+        node->parentGraph()->update();
+    KelNGObject* templateObject = view == objectEditorGraphView()
+                                      ? m_core->findObjectTemplateInstanceOfNode(node)
+                                      : nullptr;
+    if (templateObject) {
+        if (KelTemplate* objectTemplate = templateObject->getValidTemplate())
+            objectTemplate->setModified(true);
+        m_objectEditor->updateTemplateObject(templateObject);
+    }
+    m_projectBrowser->checkUpdateNodeParameters(node);
+    dockNodeParameterChanged(node);
+    m_core->cancelRender();
+    if (!templateObject)
+        m_core->setModified(true);
+    m_core->start();
+}
+
+void TwMainWindow::selectedNodeChanged(KelNGNode* item)
+{
+    if (!m_currentViewAction || m_currentViewAction == m_ui->actionImageView)
+        return;
+    KelUtils::IParameterContainer* container = nullptr;
+    if (item) {
+        dockSelectedNodeChanged(item);
+        container = item->node() ? item->node()->paramContainer() : nullptr;
+    }
+    m_ui->timeline->setMasterContainer(container);
+    m_ui->timeline->selectedContainerChanged(container);
+}
+
+void TwMainWindow::objectGraphChanged()
+{
+    KelNGObject* object = m_objectEditor->currentObject();
+    if (object)
+        object->setGraphChanged(true);
+    if (object && object->getRootObject()->isTemplateInstance()) {
+        if (KelTemplate* objectTemplate = object->getValidTemplate())
+            objectTemplate->setModified(true);
+        m_objectEditor->updateTemplateObject(object->getRootObject());
+        nodeGraphViewUpdateGraph();
+        m_projectBrowser->dynamicObjectSettingsFor(object);
+        m_core->cancelRender();
+        m_core->start();
+        return;
+    }
+    nodeGraphViewUpdateGraph();
+    m_projectBrowser->dynamicObjectSettingsFor(object);
+    m_core->cancelRender();
+    m_core->updateAfterChangingGraph(nullptr);
+    m_core->setModified(true);
+    m_core->start();
+}
+
+void TwMainWindow::nodePositionsChanged()
+{
+    // Positions are saved with the project (or the template) but need no render.
+    if (KelNGObject* object = m_objectEditor->currentObject())
+        markEdited(object);
+}
+
