@@ -6,9 +6,19 @@
 #include "app/TwNodeSnapshot.h"
 #include "app/TwUtilities.h"
 #include "effects/VyxNodeGraph.h"
+#include "nodes/NodeDependencies.h"
 #include "nodes/NodeGraph.h"
 
 #include <QObject>
+
+namespace {
+
+QString quoted(KelNodes::Node const* node)
+{
+    return QLatin1Char('"') + ShownText::name(node->displayName(), ShownText::kMenuEntryChars) + QLatin1Char('"');
+}
+
+} // namespace
 
 TwCmdNodeDragAndDrop::TwCmdNodeDragAndDrop(TwCore* core, KelNodes::NodeGraph* graph,
                                            KelNodes::Node* dragged, KelNodes::Node* target)
@@ -24,48 +34,81 @@ TwCmdNodeDragAndDrop::TwCmdNodeDragAndDrop(TwCore* core, KelNodes::NodeGraph* gr
 
 TwCmdNodeDragAndDrop::~TwCmdNodeDragAndDrop() = default;
 
+QString TwCmdNodeDragAndDrop::refusal(TwCore* core, KelNodes::Node* dragged, KelNodes::Node* target)
+{
+    if (!core || !dragged || !target)
+        return QObject::tr("Nothing was moved: the node is no longer there.");
+    // The graph the move goes to, as moveNodeToNodeGraph finds it, without stopping the render.
+    KelNodes::NodeGraph* targetGraph = target->toNodeGraph();
+    KelNGObject* targetObject = KelNGObject::objectOf(targetGraph ? targetGraph : target->parentGraph());
+    KelNodes::NodeGraph* destination = targetObject ? targetObject->graph() : targetGraph;
+    KelNodes::NodeGraph* parent = dragged->parentGraph();
+    if (!destination || !parent)
+        return QObject::tr("%1 cannot be moved into %2.").arg(quoted(dragged), quoted(target));
+    if (parent == destination)
+        return QObject::tr("%1 is in %2 already.").arg(quoted(dragged), quoted(destination));
+    KelNodes::NodeGraph* draggedGraph = dragged->toNodeGraph();
+    if (destination == dragged || (draggedGraph && destination->isInsideOf(draggedGraph)))
+        return QObject::tr("%1 cannot go into itself.").arg(quoted(dragged));
+    // A top-level effect leaves the chain of effects before it moves, and with it every link
+    // that could close a loop.
+    KelNGObject* own = KelNGObject::objectOf(draggedGraph);
+    const bool leavesChain = own && core->indexOfObject(own) >= 0;
+    if (!leavesChain && KelNodes::NodeDependencies::moveWouldCycle(dragged, destination))
+        return QObject::tr("%1 was not moved into %2: there it would read its own picture, in a loop.")
+            .arg(quoted(dragged), quoted(destination));
+    return QString();
+}
+
 void TwCmdNodeDragAndDrop::redo()
 {
+    m_linkSourceUid = -1;
+    m_linkTargetUid = -1;
+    m_moved = false;
     if (!m_core)
         return;
-    m_core->cancelRender();
     KelNodes::Node* dragged = m_graph ? m_graph->findNode(m_draggedUid, true) : nullptr;
     KelNodes::Node* target = m_graph ? m_graph->findNode(m_targetUid, true) : nullptr;
-    if (dragged && target) {
-        KelNGObject* own = KelNGObject::objectOf(dragged->toNodeGraph());
-        m_objectIndex = own ? m_core->indexOfObject(own) : -1;
-        if (m_objectIndex >= 0) {
-            // The object leaves the chain of objects; its links to its neighbours in the chain
-            // would make any object downstream of it depend on itself and refuse the move.
-            for (KelNodes::Node* peer : dragged->connectedNodes(~0u, ~0u))
-                dragged->disconnect(peer);
-        }
-        TwUtilities::moveNodeToNodeGraph(m_core, dragged, target);
-        // A top-level object that went inside another one leaves the chain of objects.
-        if (m_objectIndex >= 0)
-            m_core->sortFilters();
-
-        KelNGObject* draggedObject = m_core->findObjectOfNode(dragged);
-        KelNGObject* targetObject = m_core->findObjectOfNode(target);
-        m_linkSourceUid = -1;
-        m_linkTargetUid = -1;
-        if (draggedObject && targetObject && draggedObject != targetObject) {
-            KelNodes::Node* from = draggedObject->getSignatureNode(KelNGObject::LastNode);
-            KelNodes::Node* to = targetObject->getSignatureNode(KelNGObject::LastNode);
-            // Only a link this command made is broken again by undo.
-            if (from && to && from->connect(to) >= 0) {
-                m_linkSourceUid = from->uid();
-                m_linkTargetUid = to->uid();
-            }
-        }
-        m_core->updateUIAfterGraphOfNodeChanged(dragged);
+    // Decided before anything changes: a refused move would still cut an object's links to the
+    // chain, or link it to an object it never went into.
+    if (!refusal(m_core, dragged, target).isEmpty()) {
+        setObsolete(true);
+        return;
     }
+    m_core->cancelRender();
+    KelNodes::NodeGraph* from = dragged->parentGraph();
+    KelNGObject* own = KelNGObject::objectOf(dragged->toNodeGraph());
+    m_objectIndex = own ? m_core->indexOfObject(own) : -1;
+    if (m_objectIndex >= 0) {
+        // The object leaves the chain of objects; its links to its neighbours in the chain
+        // would make any object downstream of it depend on itself and refuse the move.
+        for (KelNodes::Node* peer : dragged->connectedNodes(~0u, ~0u))
+            dragged->disconnect(peer);
+    }
+    TwUtilities::moveNodeToNodeGraph(m_core, dragged, target);
+    m_moved = dragged->parentGraph() != from;
+    // A top-level object that went inside another one leaves the chain of objects.
+    if (m_objectIndex >= 0)
+        m_core->sortFilters();
+
+    KelNGObject* draggedObject = m_core->findObjectOfNode(dragged);
+    KelNGObject* targetObject = m_core->findObjectOfNode(target);
+    if (m_moved && draggedObject && targetObject && draggedObject != targetObject) {
+        KelNodes::Node* last = draggedObject->getSignatureNode(KelNGObject::LastNode);
+        KelNodes::Node* to = targetObject->getSignatureNode(KelNGObject::LastNode);
+        // Only a link this command made is broken again by undo.
+        if (last && to && last->connect(to) >= 0) {
+            m_linkSourceUid = last->uid();
+            m_linkTargetUid = to->uid();
+        }
+    }
+    m_core->updateUIAfterGraphOfNodeChanged(dragged);
     m_core->start();
 }
 
 void TwCmdNodeDragAndDrop::undo()
 {
-    if (!m_core)
+    if (!m_core || !m_moved)
         return;
     m_core->cancelRender();
     if (m_linkSourceUid >= 0 && m_linkTargetUid >= 0 && m_graph) {
