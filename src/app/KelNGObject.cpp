@@ -2,6 +2,7 @@
 
 #include "app/KelTemplate.h"
 #include "effects/VyxNodeGraph.h"
+#include "nodes/KindSettling.h"
 #include "nodes/NodeGraph.h"
 
 #include <QListWidget>
@@ -35,6 +36,8 @@ KelNGObject::KelNGObject(KelNodes::NodeGraph* graph) : m_graph(graph)
 KelNGObject::~KelNGObject()
 {
     if (m_graph) {
+        // What the graph's links leave behind settles its kinds once, not once a node gone.
+        KelNodes::KindSettling settling;
         QList<KelNodes::Node*> const& nodes = m_graph->nodes();
         while (!nodes.isEmpty() && nodes.first()) {
             KelNodes::Node* first = nodes.first();

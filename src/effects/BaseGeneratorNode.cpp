@@ -8,12 +8,16 @@
 #include <QDomDocument>
 #include <QDomElement>
 
+#include <atomic>
+
 namespace KelVyxNodes {
 
 namespace {
 
 constexpr unsigned int kInputBoth = 6;
 constexpr unsigned int kOutputBoth = 7;
+
+std::atomic<quint64> settledNodes{0};
 
 } // namespace
 
@@ -131,8 +135,14 @@ void BaseGeneratorNode::settleKinds(KelNodes::KindSettling::Round& round)
     KindGroup(this).settle(round);
 }
 
+quint64 BaseGeneratorNode::kindSettlings()
+{
+    return settledNodes.load(std::memory_order_relaxed);
+}
+
 void BaseGeneratorNode::takeSettledKinds(SettledKinds const& settled)
 {
+    settledNodes.fetch_add(1, std::memory_order_relaxed);
     const bool changed = m_kind != settled.kind
                          || (m_inputTerminal && m_inputTerminal->inputMask() != settled.input)
                          || (m_outputTerminal && m_outputTerminal->outputMask() != settled.output);

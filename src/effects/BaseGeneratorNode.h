@@ -38,6 +38,10 @@ public:
     int storeStateSpecific(QDomDocument& document, QDomElement& section, bool embed) const override;
     int loadStateSpecific(QDomElement const& section) override;
 
+    // How many times a node's kinds have been settled, in this process (tests count what a
+    // change costs with it).
+    static quint64 kindSettlings();
+
     VyxTerminal* inputTerminal() const { return m_inputTerminal; }
     VyxTerminal* outputTerminal() const { return m_outputTerminal; }
     bool isDying() const { return m_dying; }

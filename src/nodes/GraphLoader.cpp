@@ -139,6 +139,9 @@ int GraphLoader::load(QDomElement const& graphElement, loadConnFlag flag)
         return -1;
 
     begin();
+    // Nested graphs' nodes wait for the links the document lists at its top: each node's kinds
+    // are settled once the links stand, not once before them as well.
+    KindSettling settling;
     const Result result = loadInto(m_graph, graphElement, flag, 0);
     if (result == Result::Malformed) {
         rollback();

@@ -269,14 +269,38 @@ inline QByteArray exrHidingGiantTiles(QByteArray const& sound, QByteArray const&
     return file;
 }
 
-// A project of `objects` effect objects chained as the application chains them, each of
-// `nodesPerObject` nodes (at least 3): its source, `nodesPerObject` - 2 inversions in a row and
-// its result, stored as a saved project stores them (every link at the top). The objects are
-// named "Object 1", "Object 2", ... Node names are left out (the node type names them). With
-// `closeCycle` a last link feeds the first object from the last one.
-inline QByteArray stackedProject(int objects, int nodesPerObject, bool closeCycle = false)
+// The node an object of stackedProject holds in a row: its section's tag and type, the colour
+// input and output it is chained through.
+struct ChainedNode
 {
-    const int inversions = nodesPerObject - 2;
+    QByteArray tag;
+    QByteArray uuid;
+    char const* input;
+    char const* output;
+};
+
+inline ChainedNode const& inversionNode()
+{
+    static const ChainedNode node{"operator.inversion", "{21051af5-3c09-487b-ab7b-e4a35fdff084}", "inRgb", "outRgb"};
+    return node;
+}
+
+// A colour Blur: its kinds follow its links.
+inline ChainedNode const& blurNode()
+{
+    static const ChainedNode node{"operator.blur", "{0101b22f-5696-4cc7-83b8-7980aa6c078e}", "in", "out"};
+    return node;
+}
+
+// A project of `objects` effect objects chained as the application chains them, each of
+// `nodesPerObject` nodes (at least 3): its source, `nodesPerObject` - 2 `chained` nodes (inversions
+// unless said) in a row and its result, stored as a saved project stores them (every link at the
+// top). The objects are named "Object 1", "Object 2", ... Node names are left out (the node type
+// names them). With `closeCycle` a last link feeds the first object from the last one.
+inline QByteArray stackedProject(int objects, int nodesPerObject, bool closeCycle = false,
+                                 ChainedNode const& chained = inversionNode())
+{
+    const int inRow = nodesPerObject - 2;
     // Names are stored as Base64 of UTF-16 with a byte-order mark.
     auto encoded = [](QString const& text) {
         QByteArray utf16("\xff\xfe", 2);
@@ -294,7 +318,7 @@ inline QByteArray stackedProject(int objects, int nodesPerObject, bool closeCycl
     };
     const QByteArray source = "uuid=\"{015c44e2-0c3a-46fa-9e92-c472d43bc65b}\"";
     const QByteArray result = "uuid=\"{01be3c9a-497b-4146-9198-810f0e4e0d0e}\"";
-    const QByteArray inversion = "uuid=\"{21051af5-3c09-487b-ab7b-e4a35fdff084}\"";
+    const QByteArray chainedType = "uuid=\"" + chained.uuid + "\"";
     nodes += "<orgimage uid=\"1\" " + source + "/>\n";
     int uid = 3;
     int previous = 1;
@@ -308,13 +332,13 @@ inline QByteArray stackedProject(int objects, int nodesPerObject, bool closeCycl
         nodes += "<orgimage uid=\"" + QByteArray::number(in) + "\" " + source + "/>\n";
         int feeding = in;
         char const* feedingTerminal = "rgb";
-        for (int k = 0; k < inversions; ++k) {
+        for (int k = 0; k < inRow; ++k) {
             const int node = uid++;
-            nodes += "<operator.inversion uid=\"" + QByteArray::number(node) + "\" " + inversion + "/>\n";
+            nodes += "<" + chained.tag + " uid=\"" + QByteArray::number(node) + "\" " + chainedType + "/>\n";
             inner += "<connection node_uid1=\"" + QByteArray::number(feeding) + "\" terminal1=\""
-                + feedingTerminal + "\" terminal2=\"inRgb\" node_uid2=\"" + QByteArray::number(node) + "\"/>\n";
+                + feedingTerminal + "\" terminal2=\"" + chained.input + "\" node_uid2=\"" + QByteArray::number(node) + "\"/>\n";
             feeding = node;
-            feedingTerminal = "outRgb";
+            feedingTerminal = chained.output;
         }
         nodes += "<filtimage uid=\"" + QByteArray::number(out) + "\" " + result + "/>\n</nodes></graph>\n";
         inner += "<connection node_uid1=\"" + QByteArray::number(out) + "\" terminal1=\"rgb\" terminal2=\""
