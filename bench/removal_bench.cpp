@@ -16,6 +16,7 @@
 #include "app/HostileFiles.h"
 
 #include "app/TwCore.h"
+#include "effects/VyxNodeGraph.h"
 #include "mainwindow/TwMainWindow.h"
 
 #include <QAction>

@@ -26,6 +26,12 @@ QString linkLine(KelNodes::UnrestoredLink const& link)
     case KelNodes::UnrestoredLink::Why::Refused:
         why = tr("the two do not take the same kind of value.");
         break;
+    case KelNodes::UnrestoredLink::Why::OutputTaken:
+        why = tr("that output feeds one input only, and a later link from it was kept.");
+        break;
+    case KelNodes::UnrestoredLink::Why::InputTaken:
+        why = tr("that input reads one output only, and a later link into it was kept.");
+        break;
     }
     auto name = [](QString const& text) { return ShownText::name(text, ShownText::kNarrowPlaceChars); };
     return tr("The link from \"%1\" (%2) to \"%3\" (%4) could not be made again: %5")

@@ -307,6 +307,12 @@ UnrestoredLink GraphLoader::describe(LinkBatch::Unmade const& link)
     case LinkBatch::Refusal::Refused:
         named.why = UnrestoredLink::Why::Refused;
         break;
+    case LinkBatch::Refusal::OutputTaken:
+        named.why = UnrestoredLink::Why::OutputTaken;
+        break;
+    case LinkBatch::Refusal::InputTaken:
+        named.why = UnrestoredLink::Why::InputTaken;
+        break;
     }
     return named;
 }

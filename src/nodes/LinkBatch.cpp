@@ -6,6 +6,7 @@
 #include "nodes/Terminal.h"
 
 #include <QDebug>
+#include <QHash>
 
 namespace KelNodes {
 
@@ -51,6 +52,12 @@ int LinkBatch::connectAll()
     m_unmade.clear();
     const QList<LinkCycleCheck::Link> weighed = weigh();
     LinkCycleCheck cycles(weighed);
+    // The batch's links standing, by their ends, for naming one that a later one replaces.
+    QHash<LinkCycleCheck::TerminalLink, qsizetype> standing;
+    auto stands = [&standing](Terminal const* own, Terminal const* peer, qsizetype i) {
+        standing.insert({own, peer}, i);
+        standing.insert({peer, own}, i);
+    };
     int made = 0;
     for (qsizetype i = 0; i < m_links.size(); ++i) {
         Link const& link = m_links.at(i);
@@ -71,6 +78,8 @@ int LinkBatch::connectAll()
         if (!own->fits(peer)) {
             if (!own->isConnectedTo(peer))
                 m_unmade.append({link.a, link.aTerminal, link.b, link.bTerminal, Refusal::Refused});
+            else
+                stands(own, peer, i);
             continue;
         }
         // A terminal that an earlier link brought into being was not weighed.
@@ -91,7 +100,19 @@ int LinkBatch::connectAll()
         const QList<LinkCycleCheck::TerminalLink> before = LinkCycleCheck::replaceable(own, peer);
         const bool isMade = own->link(peer, false) == 0;
         cycles.linked(before, weighed.at(i).terminals, isMade && isWeighed);
+        // A terminal that holds one link keeps the last of the batch's; an earlier one is named.
+        for (LinkCycleCheck::TerminalLink const& replaced : before) {
+            const qsizetype earlier = standing.value(replaced, -1);
+            if (earlier < 0 || replaced.first->isConnectedTo(replaced.second))
+                continue;
+            standing.remove(replaced);
+            standing.remove({replaced.second, replaced.first});
+            Link const& lost = m_links.at(earlier);
+            m_unmade.append({lost.a, lost.aTerminal, lost.b, lost.bTerminal,
+                             replaced.first->isInput() ? Refusal::InputTaken : Refusal::OutputTaken});
+        }
         if (isMade) {
+            stands(own, peer, i);
             ++made;
             // Links the check never saw may stand from now on.
             if (!isWeighed)

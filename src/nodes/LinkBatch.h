@@ -33,7 +33,10 @@ public:
     enum class Refusal {
         NoTerminal,  // a terminal name that its node does not have
         ClosesCycle, // a node would depend on itself
-        Refused      // the kinds of the two ends do not meet, or a node's onConnect said no
+        Refused,     // the kinds of the two ends do not meet, or a node's onConnect said no
+        OutputTaken, // made, then replaced by a later link of the batch from its output, which
+                     // holds one link
+        InputTaken   // made, then replaced by a later link of the batch into its input
     };
     struct Unmade
     {
@@ -43,8 +46,8 @@ public:
         QString bTerminal;
         Refusal why;
     };
-    // The links the last connectAll left unmade, in the order added (a link standing already
-    // counts as made).
+    // The links the last connectAll left unmade or saw replaced, in the order it found them (a
+    // link standing already counts as made).
     QList<Unmade> const& unmade() const { return m_unmade; }
 
 private:

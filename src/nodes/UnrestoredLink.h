@@ -12,7 +12,9 @@ struct UnrestoredLink
     enum class Why {
         NoTerminal,  // one end has no terminal of that name
         ClosesCycle, // a node would depend on itself
-        Refused      // the two ends do not take each other's kind of value
+        Refused,     // the two ends do not take each other's kind of value
+        OutputTaken, // the output feeds one input, and a later link of the document from it stands
+        InputTaken   // the input reads one output, and a later link of the document into it stands
     };
 
     QString fromNode;

@@ -2,8 +2,8 @@
 // moving a node into an inner effect leaves it, opens and renders what the node's formula gives.
 // A project linking a node inside an effect to the project's own picture node, which the chain
 // of effects would cut, is refused at open with the reason, and the open project stays. A file
-// naming two links from an inner effect's output opens with the one named last and renders,
-// and saves, what it holds.
+// naming two links from an inner effect's output opens with the one named last, names the
+// other in the Open box, and renders, and saves, what it holds.
 
 #include "MainWindowFixture.h"
 #include "MessageBoxes.h"
@@ -242,9 +242,10 @@ QDomDocument readDocument(QString const& path)
 
 // The effect "Nest" holds "Inner" (an inversion) and a Max reading Inner on "rgbIn2". A file
 // naming a second link, Inner to "rgbIn1" ahead of it, opens with the one named last (an
-// effect's output keeps one link): the Max's "rgbIn1" reads its own mid grey, the picture of the
-// project made with the one link, and a save writes that one link.
-TEST_F(ProjectLinks, AFileNamingTwoLinksFromAnInnerEffectsOutputOpensWithTheOneNamedLast)
+// effect's output keeps one link) and the Open box names the one left out: the Max's "rgbIn1"
+// reads its own mid grey, the picture of the project made with the one link, and a save writes
+// that one link.
+TEST_F(ProjectLinks, AFileNamingTwoLinksFromAnInnerEffectsOutputOpensWithTheOneNamedLastAndNamesTheOther)
 {
     core()->cancelRender();
     VyxNodeGraph* nest = core()->rootGraph()->addSubGraph(-1);
@@ -317,11 +318,18 @@ TEST_F(ProjectLinks, AFileNamingTwoLinksFromAnInnerEffectsOutputOpensWithTheOneN
         file.write(document.toByteArray(4));
     }
 
-    MessageBoxes none({});
-    window->openNodeGraph(core()->rootGraph(), twice);
-    settle();
-    EXPECT_EQ(none.texts, QStringList());
+    {
+        MessageBoxes told({}, QMessageBox::Ok, true);
+        window->openNodeGraph(core()->rootGraph(), twice);
+        settle();
+        ASSERT_EQ(told.texts.size(), 1);
+        EXPECT_EQ(told.texts.first().section(QStringLiteral("\n\n"), 1).toStdString(),
+                  "The link from \"Inner\" (rgbOut) to \"Max\" (rgbIn1) could not be made again: that output "
+                  "feeds one input only, and a later link from it was kept.");
+    }
     ASSERT_EQ(core()->projectName(), twice);
+    // Not read whole: a Save asks for a name.
+    EXPECT_FALSE(core()->hasProjectFile());
     inner = effectNamed(core()->rootGraph(), QStringLiteral("Inner"));
     nest = effectNamed(core()->rootGraph(), QStringLiteral("Nest"));
     ASSERT_TRUE(inner && nest);
@@ -341,6 +349,7 @@ TEST_F(ProjectLinks, AFileNamingTwoLinksFromAnInnerEffectsOutputOpensWithTheOneN
     EXPECT_EQ(namedLinks(readDocument(resaved), inner->uid(), QStringLiteral("rgbOut"), max->uid()),
               QStringList{QStringLiteral("rgbIn2")});
     discardProject();
+    MessageBoxes none({});
     window->openNodeGraph(core()->rootGraph(), resaved);
     settle();
     EXPECT_EQ(none.texts, QStringList());

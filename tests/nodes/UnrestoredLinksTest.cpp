@@ -37,14 +37,16 @@ QString unrestoredGraphXml(QString const& nodes, QString const& connections)
         .arg(nodes, connections);
 }
 
-// Nodes read from the documents get "in" (colour), "out" (colour, many links) and a one-channel
-// output "channel"; the one named "Picky" refuses every link.
+// Nodes read from the documents get "in" (colour), "out" (colour, many links), a one-channel
+// output "channel" that holds one link and a one-channel input "level"; the one named "Picky"
+// refuses every link.
 void giveKinds(NodeGraph*, Node* node, QDomElement const& section, void*)
 {
     auto* test = dynamic_cast<TestNode*>(node);
     if (!test || test->numTerminals() != 0)
         return;
     test->withIo()->add(QStringLiteral("channel"), 0, 2);
+    test->add(QStringLiteral("level"), 2, 0);
     test->refuseConnect = KelUtils::fromBase64(section.attribute(QStringLiteral("name"))) == QLatin1String("Picky");
 }
 
@@ -112,6 +114,49 @@ TEST(UnrestoredLinks, ALinkThatCannotBeMadeIsLeftOpenNamedAndTheLoadSaysSo)
     ASSERT_TRUE(whole.setContent(unrestoredGraphXml(unrestoredSection(30, QStringLiteral("Third")), QString())));
     EXPECT_EQ(cycle.load(whole.documentElement(), true, LoadAllConnections), 0);
     EXPECT_TRUE(cycle.unrestoredLinks().isEmpty());
+}
+
+// A document linking an output that holds one link to two inputs, or two outputs to one input:
+// the link named last stands, and the one it took the place of is named with the end it shared.
+TEST(UnrestoredLinks, ALinkReplacedByALaterOneAtATerminalHoldingOneIsNamed)
+{
+    TestGraph graph;
+    graph.setLoadHook(&giveKinds, nullptr);
+    const QString nodes = unrestoredSection(40, QStringLiteral("Giver")) + unrestoredSection(41, QStringLiteral("First"))
+                          + unrestoredSection(42, QStringLiteral("Second")) + unrestoredSection(43, QStringLiteral("Sink"));
+    const QString links = unrestoredConn(40, QStringLiteral("channel"), 41, QStringLiteral("level"))
+                          + unrestoredConn(43, QStringLiteral("in"), 40, QStringLiteral("out"))
+                          + unrestoredConn(42, QStringLiteral("level"), 40, QStringLiteral("channel"))
+                          + unrestoredConn(41, QStringLiteral("out"), 43, QStringLiteral("in"));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(unrestoredGraphXml(nodes, links)));
+    EXPECT_EQ(graph.load(document.documentElement(), true, LoadAllConnections), -1);
+    Node* giver = named(graph, QStringLiteral("Giver"));
+    Node* first = named(graph, QStringLiteral("First"));
+    Node* second = named(graph, QStringLiteral("Second"));
+    Node* sink = named(graph, QStringLiteral("Sink"));
+    ASSERT_TRUE(giver && first && second && sink);
+    EXPECT_TRUE(second->getTerminal(QStringLiteral("level"))->isConnectedTo(giver->getTerminal(QStringLiteral("channel"))));
+    EXPECT_EQ(first->getTerminal(QStringLiteral("level"))->numConnections(), 0);
+    EXPECT_TRUE(sink->getTerminal(QStringLiteral("in"))->isConnectedTo(first->getTerminal(QStringLiteral("out"))));
+    EXPECT_EQ(giver->getTerminal(QStringLiteral("out"))->numConnections(), 0);
+
+    QList<UnrestoredLink> const open = graph.unrestoredLinks();
+    ASSERT_EQ(open.size(), 2);
+    EXPECT_EQ(describe(open.at(0)), QStringLiteral("Giver channel -> First level"));
+    EXPECT_EQ(open.at(0).why, UnrestoredLink::Why::OutputTaken);
+    EXPECT_EQ(describe(open.at(1)), QStringLiteral("Giver out -> Sink in"));
+    EXPECT_EQ(open.at(1).why, UnrestoredLink::Why::InputTaken);
+
+    // The same links once each: nothing to name.
+    TestGraph once;
+    once.setLoadHook(&giveKinds, nullptr);
+    QDomDocument single;
+    ASSERT_TRUE(single.setContent(unrestoredGraphXml(
+        nodes, unrestoredConn(42, QStringLiteral("level"), 40, QStringLiteral("channel"))
+                   + unrestoredConn(41, QStringLiteral("out"), 43, QStringLiteral("in")))));
+    EXPECT_EQ(once.load(single.documentElement(), true, LoadAllConnections), 0);
+    EXPECT_TRUE(once.unrestoredLinks().isEmpty());
 }
 
 } // namespace
