@@ -63,6 +63,15 @@ bool openChain(TwMainWindow* window, QString const& path)
     return window->core()->objectList().size() == 1;
 }
 
+// Opens the chain in `window` while the timing is paused, ready for a road to take it away.
+void openUntimed(benchmark::State& state, TwMainWindow* window, QString const& path)
+{
+    if (!openChain(window, path))
+        state.SkipWithError("the project did not open whole");
+    window->core()->setModified(false);
+    QCoreApplication::processEvents();
+}
+
 // The window's menu action of that name.
 QAction* action(TwMainWindow* window, char const* name)
 {
@@ -104,10 +113,7 @@ void newOverChain(benchmark::State& state)
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!openChain(g_window, path))
-            state.SkipWithError("the project did not open whole");
-        g_window->core()->setModified(false);
-        QCoreApplication::processEvents();
+        openUntimed(state, g_window, path);
         state.ResumeTiming();
         action(g_window, "actionNew")->trigger();
         QCoreApplication::sendPostedEvents();
@@ -129,8 +135,7 @@ void removeChain(benchmark::State& state, bool redo)
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!openChain(g_window, path))
-            state.SkipWithError("the project did not open whole");
+        openUntimed(state, g_window, path);
         g_window->core()->setSelectedObject(g_window->core()->objectList().value(0));
         QCoreApplication::processEvents();
         if (redo) {
@@ -176,10 +181,7 @@ void closeOnChain(benchmark::State& state)
         state.PauseTiming();
         auto window = std::make_unique<TwMainWindow>(nullptr);
         window->show();
-        if (!openChain(window.get(), path))
-            state.SkipWithError("the project did not open whole");
-        window->core()->setModified(false);
-        QCoreApplication::processEvents();
+        openUntimed(state, window.get(), path);
         state.ResumeTiming();
         if (!window->close())
             state.SkipWithError("the window did not close");

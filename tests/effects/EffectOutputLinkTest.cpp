@@ -1,7 +1,7 @@
 // An effect's outputs keep one link each: linking one to a second input drops its first link,
 // made by hand or named by a loaded document (the link named last stays, the same way every
-// time, and the load reports no fault). The graph then renders what it holds: the dropped input
-// reads its own default, the bytes of the same graph made with the one link.
+// time, and the load names the one it dropped). The graph then renders what it holds: the
+// dropped input reads its own default, the bytes of the same graph made with the one link.
 
 #include "EffectTestSupport.h"
 
@@ -181,7 +181,7 @@ QDomDocument documentNaming(NestedReaders const& graph, QStringList const& order
     return links.isNull() ? QDomDocument() : document;
 }
 
-TEST(EffectOutputLink, ADocumentNamingTwoLinksFromAnEffectsOutputKeepsTheOneNamedLast)
+TEST(EffectOutputLink, ADocumentNamingTwoLinksFromAnEffectsOutputKeepsTheOneNamedLastAndNamesTheOther)
 {
     const QImage picture = makeLinkPicture(16, 9);
     NestedReaders made;
@@ -197,8 +197,14 @@ TEST(EffectOutputLink, ADocumentNamingTwoLinksFromAnEffectsOutputKeepsTheOneName
         for (int round = 0; round < 2; ++round) {
             VyxNodeGraph loaded;
             MessageCapture log;
-            ASSERT_EQ(loaded.load(document.documentElement(), true, KelNodes::LoadAllConnections), 0);
-            EXPECT_EQ(log.messages(), QStringList()) << "the load reported a fault";
+            // Not read whole: the link dropped is named, and nothing else is.
+            ASSERT_EQ(loaded.load(document.documentElement(), true, KelNodes::LoadAllConnections), -1);
+            ASSERT_EQ(loaded.unrestoredLinks().size(), 1);
+            KelNodes::UnrestoredLink const& dropped = loaded.unrestoredLinks().first();
+            EXPECT_EQ(QStringList({dropped.fromNode, dropped.fromTerminal, dropped.toNode, dropped.toTerminal}),
+                      QStringList({QStringLiteral("Inner"), QStringLiteral("rgbOut"), QStringLiteral("Max"), order.first()}));
+            EXPECT_EQ(dropped.why, KelNodes::UnrestoredLink::Why::OutputTaken);
+            EXPECT_EQ(log.messages().size(), 1) << log.messages().join(QLatin1Char('\n')).toStdString();
             auto* inner = dynamic_cast<VyxNodeGraph*>(loaded.findNode(made.inner->uid(), true));
             Node* max = loaded.findNode(made.max->uid(), true);
             ASSERT_TRUE(inner && max);
