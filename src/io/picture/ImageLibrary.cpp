@@ -6,7 +6,9 @@
 #include "io/picture/BitmapRunLengths.h"
 #include "io/picture/ExifOrientation.h"
 #include "io/picture/GifFileCheck.h"
+#include "io/picture/JpegHeader.h"
 #include "io/picture/LinearLight.h"
+#include "io/picture/OpenCost.h"
 #include "io/picture/PatchedFileProxy.h"
 #include "io/picture/PictureHeader.h"
 #include "io/picture/PictureFormatTable.h"
@@ -217,15 +219,41 @@ QString libraryText(const std::string& text)
                          : QString::fromStdString(text);
 }
 
+// The file this thread's last header check passed, as it was then: a pick reads a file's size and
+// resolution, then opens it, and its header is walked once. A JPEG's header, read on the same
+// walk, is kept with it.
+struct CheckedFile {
+    FileIdentity identity;
+    QByteArray format;
+    qint64 heldOnOpen = 0;
+    JpegHeader jpeg;
+};
+thread_local CheckedFile lastChecked;
+
+bool checkedAlready(const QByteArray& format, const FileIdentity& identity)
+{
+    return identity.size >= 0 && lastChecked.format == format && lastChecked.identity == identity;
+}
+
 // Every reader gets only files that passed its format's header check.
-bool headerAllowed(const QByteArray& format, QIODevice& file, QString* reason)
+bool headerAllowed(const QByteArray& format, QIODevice& file, const FileIdentity& identity, QString* reason)
 {
     const PictureFormatTable::Format* offered = PictureFormatTable::find(format);
     if (!offered) {
         setMessage(reason, ImageLibrary::errorText(ImageLibrary::UnknownFormat));
         return false;
     }
-    return offered->check(file, reason);
+    if (checkedAlready(format, identity)) {
+        OpenCost::tell(lastChecked.heldOnOpen);
+        return true;
+    }
+    CheckedFile checked;
+    if (!offered->check(file, reason, &checked.jpeg, &checked.heldOnOpen))
+        return false;
+    checked.identity = identity;
+    checked.format = format;
+    lastChecked = std::move(checked);
+    return true;
 }
 
 // What a refusal says when the reader cannot read a sound file as it is.
@@ -249,8 +277,8 @@ struct HeaderOnly {
     OIIO::ImageSpec spec;
 };
 
-ImageLibrary::Error readHeaderOnly(QIODevice& file, const QString& path, int formatIndex, HeaderOnly* headerOnly,
-                                   QString* message)
+ImageLibrary::Error readHeaderOnly(QIODevice& file, const FileIdentity& identity, const QString& path, int formatIndex,
+                                   HeaderOnly* headerOnly, QString* message)
 {
     const QByteArray& format = formatTable()[formatIndex].name;
     // Its reader refuses to open a GIF of no colours: so is it refused here, in the same words.
@@ -258,7 +286,8 @@ ImageLibrary::Error readHeaderOnly(QIODevice& file, const QString& path, int for
         setMessage(message, ReaderRefusal::reason(format, ReaderRefusal::Stage::Header, path, QString(), &file));
         return ImageLibrary::FileReadError;
     }
-    if (!PictureHeader::read(format, file, &headerOnly->spec)) {
+    if (!PictureHeader::read(format, file, &headerOnly->spec,
+                             checkedAlready(format, identity) ? &lastChecked.jpeg : nullptr)) {
         setMessage(message, ImageLibrary::errorText(ImageLibrary::FileReadError));
         return ImageLibrary::FileReadError;
     }
@@ -272,7 +301,8 @@ ImageLibrary::Error readHeaderOnly(QIODevice& file, const QString& path, int for
 // are asked, and readers of formats without one only when the suffix names them; the first whose
 // header check passes reads it, or none does. With `headerFormat`, a file of a format whose header
 // the program reads is not opened: its format's index goes there.
-std::unique_ptr<OIIO::ImageInput> openByContent(QIODevice& file, const std::string& fileName, const QString& path,
+std::unique_ptr<OIIO::ImageInput> openByContent(QIODevice& file, const FileIdentity& identity, const std::string& fileName,
+                                                const QString& path,
                                                 const QByteArray& head, const OIIO::ImageSpec& config,
                                                 const std::function<void()>& beforeOpen, QString* message,
                                                 int* headerFormat = nullptr)
@@ -296,7 +326,7 @@ std::unique_ptr<OIIO::ImageInput> openByContent(QIODevice& file, const std::stri
     bool errorBySignature = false;
     for (size_t index : order) {
         QString damage;
-        if (!headerAllowed(formats[index].name, file, &damage)) {
+        if (!headerAllowed(formats[index].name, file, identity, &damage)) {
             // What the check of a format whose signature the file bears found says more than
             // what the check of the format its name only suggests found.
             const bool bySignature = ImageSignatures::matches(formats[index].name, head);
@@ -410,12 +440,12 @@ ImageLibrary::Error openImageFile(const QString& path, int formatIndex, QString*
     };
     std::unique_ptr<OIIO::ImageInput> input;
     if (formatIndex >= 0) {
-        if (!headerAllowed(formats[formatIndex].name, *file, &damage)) {
+        if (!headerAllowed(formats[formatIndex].name, *file, identity, &damage)) {
             setMessage(message, damage);
             return ImageLibrary::FileReadError;
         }
         if (headerOnly && PictureHeader::readsFormat(formats[formatIndex].name))
-            return readHeaderOnly(*file, path, formatIndex, headerOnly, message);
+            return readHeaderOnly(*file, identity, path, formatIndex, headerOnly, message);
         showFile();
         input = OIIO::ImageInput::create(formats[formatIndex].name.toStdString());
         OIIO::ImageSpec spec;
@@ -427,10 +457,10 @@ ImageLibrary::Error openImageFile(const QString& path, int formatIndex, QString*
         file->seek(0);
         const QByteArray head = file->read(ImageSignatures::headBytes);
         int headerFormat = -1;
-        input = openByContent(*file, fileName, path, head, config, showFile, message,
+        input = openByContent(*file, identity, fileName, path, head, config, showFile, message,
                               headerOnly ? &headerFormat : nullptr);
         if (!input && headerFormat >= 0)
-            return readHeaderOnly(*file, path, headerFormat, headerOnly, message);
+            return readHeaderOnly(*file, identity, path, headerFormat, headerOnly, message);
         if (!input)
             return ImageLibrary::FileReadError;
     }
