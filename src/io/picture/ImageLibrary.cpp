@@ -154,6 +154,8 @@ struct OpenFile {
     // The orientation of a PNG or WebP file, read as RasterPictureReader reads it for Qt's
     // readers (which follow none); 0 for the other formats.
     int fileOrientation = 0;
+    // Its rows were read: the JPEG reader goes back to the first by opening the file again.
+    bool rowsRead = false;
 };
 
 // Guards the changes of the start count.
@@ -821,6 +823,11 @@ ImageLibrary::Error ImageLibrary::loadBitmap(const QString& path, Bitmap** bitma
     if (bitmap)
         *bitmap = nullptr;
     try {
+        // What the JPEG decoder warns of while the file is opened (bytes left between segments,
+        // say) is no damage, and the warnings of its own opening again would count as rows it
+        // could not read: a picture read before is read from the file opened afresh.
+        if (bitmap && openFile.rowsRead && openFile.path == path && formatTable()[openFile.formatIndex].name == "jpeg")
+            closeFile();
         const Error opened = openImageFile(path, params.formatIndex, message);
         if (opened != NoError)
             return opened;
@@ -905,6 +912,7 @@ ImageLibrary::Error ImageLibrary::loadBitmap(const QString& path, Bitmap** bitma
             closeFile();
             return FileReadError;
         }
+        openFile.rowsRead = true;
         // The reader composes an animation's frames on a canvas it never clears.
         if (openFile.webpCover.isAnimation())
             clearOutside(openFile.webpCover.covered(QRect(0, 0, spec.width, spec.height), subimage), *out);
