@@ -74,6 +74,12 @@ int JpegMarkerWalker::markerAfterFill()
         if (m_at >= m_block.size() && !refill())
             return -1;
         const auto* bytes = reinterpret_cast<const uchar*>(m_block.constData());
+        // Eight fill bytes at a time: a writer may leave megabytes of them.
+        for (quint64 word = 0; m_at + 8 <= m_block.size(); m_at += 8) {
+            std::memcpy(&word, bytes + m_at, 8);
+            if (word != ~quint64(0))
+                break;
+        }
         while (m_at < m_block.size() && bytes[m_at] == 0xff)
             ++m_at;
         if (m_at < m_block.size())

@@ -5,6 +5,7 @@
 // whose canvas is not its picture, and JPEGs with megabytes between their segments.
 
 #include "CameraPictures.h"
+#include "ReaderFolderTest.h"
 #include "CountingDevice.h"
 
 #include "io/picture/ImageLibrary.h"
@@ -26,19 +27,9 @@
 
 namespace {
 
-class OneFileEveryRoad : public ::testing::Test
+class OneFileEveryRoad : public ReaderFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        PictureReader::setProgram(QString());
-        PictureReader::setTimeLimit(0);
-        ImageLibrary::initialise();
-    }
-    void TearDown() override { ImageLibrary::exit(); }
-
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
     // A tool's run; the test stops where it fails.
     void run(const QString& tool, const QStringList& arguments)
     {
@@ -71,8 +62,6 @@ protected:
         EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
         return out.fileName();
     }
-
-    QTemporaryDir m_dir;
 };
 
 QByteArray bytesOf(const QString& path)
