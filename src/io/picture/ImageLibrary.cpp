@@ -109,11 +109,15 @@ struct FileIdentity {
     off_t size = -1;
     time_t modified = 0;
     long modifiedNanoseconds = 0;
+    // Its change time, which no writer sets back as it may set the time of modification.
+    time_t changed = 0;
+    long changedNanoseconds = 0;
 
     bool operator==(const FileIdentity& other) const
     {
-        return std::tie(device, inode, size, modified, modifiedNanoseconds)
-            == std::tie(other.device, other.inode, other.size, other.modified, other.modifiedNanoseconds);
+        return std::tie(device, inode, size, modified, modifiedNanoseconds, changed, changedNanoseconds)
+            == std::tie(other.device, other.inode, other.size, other.modified, other.modifiedNanoseconds, other.changed,
+                        other.changedNanoseconds);
     }
 };
 
@@ -122,7 +126,8 @@ FileIdentity identityOf(const QFile& file)
     struct stat status {};
     if (::fstat(file.handle(), &status) != 0)
         return FileIdentity();
-    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
+            status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
 }
 
 // The file last opened stays open, so that loading image after image of one file does not
