@@ -6,7 +6,9 @@
 // the browser's thumbnail size, 200 small pictures read whole (icons), and a 24-megapixel OpenEXR
 // and Radiance HDR picked (written by oiiotool, which must be installed); a 24-megapixel progressive
 // JPEG of full chroma, as oiiotool writes it, through the pick's two reads (its size and
-// resolution, then its pixels), each timed on its own. The folder is read a
+// resolution, then its pixels), each timed on its own; the same two reads of a 640 x 480 JPEG
+// with 1, 4 and 20 MB of fill bytes, or of other bytes, between its segments, against the same
+// picture without them. The folder is read a
 // third time as the browser reads it: one ThumbnailLoader asked for every file, timed until every
 // thumbnail is there, to be compared with the same case in a build of 4aff6e7 (the loader reading
 // in process). The pictures are written by the benchmark itself. A benchmark, not a test. See
@@ -26,8 +28,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QImageWriter>
+#include <QPair>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,6 +42,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 #include <unistd.h>
 
@@ -51,6 +56,12 @@ QString g_hdr;
 QString g_progressive;
 QStringList g_folder;
 QStringList g_small;
+// A 640 x 480 JPEG with megabytes between its segments, by what lies there (see Between) and how
+// many megabytes: two copies of each, read in turn.
+QHash<QPair<int, int>, QStringList> g_between;
+
+// What lies before the JPEG's quantisation tables.
+enum Between { Nothing, FillBytes, OtherBytes };
 // As the browser asks for its thumbnails.
 const QSize thumbnailSize(120, 80);
 
@@ -157,6 +168,40 @@ bool writeProgressive(const QTemporaryDir& work)
                     QStringLiteral("--compression"), QStringLiteral("jpeg:90"), QStringLiteral("-o"), g_progressive});
     return oiiotool.waitForFinished(-1) && oiiotool.exitStatus() == QProcess::NormalExit && oiiotool.exitCode() == 0
            && QFile::remove(source) && QFile::exists(g_progressive);
+}
+
+// Two copies, so that each read finds a file as a pick of another file does: not held open by the
+// reader from the read before, its header not yet checked.
+bool writeBetween(const QTemporaryDir& work)
+{
+    const QString plain = work.filePath(QStringLiteral("between-plain.jpg"));
+    if (!write(photoLike(QSize(640, 480), 2), plain, "jpeg"))
+        return false;
+    QFile in(plain);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = in.readAll();
+    const qsizetype tables = bytes.indexOf(QByteArray("\xff\xdb", 2));
+    if (tables < 0)
+        return false;
+    for (const auto& [between, megabytes] : {std::pair{int(Nothing), 0}, std::pair{int(FillBytes), 1}, std::pair{int(FillBytes), 4},
+                                             std::pair{int(FillBytes), 20}, std::pair{int(OtherBytes), 1}, std::pair{int(OtherBytes), 4},
+                                             std::pair{int(OtherBytes), 20}}) {
+        QByteArray padding(qsizetype(megabytes) << 20, '\xff');
+        if (between == OtherBytes) {
+            for (qsizetype i = 0; i < padding.size(); ++i)
+                padding[i] = char(i * 7 % 255);
+        }
+        QByteArray padded = bytes;
+        padded.insert(tables, padding);
+        for (int copy = 0; copy < 2; ++copy) {
+            QFile out(work.filePath(QStringLiteral("between-%1-%2mb-%3.jpg").arg(between).arg(megabytes).arg(copy)));
+            if (!out.open(QIODevice::WriteOnly) || out.write(padded) != padded.size())
+                return false;
+            g_between[{between, megabytes}].append(out.fileName());
+        }
+    }
+    return true;
 }
 
 bool writeSmall(const QTemporaryDir& work)
@@ -294,12 +339,15 @@ void smallInProcess(benchmark::State& state)
 
 // --- through the reader process -----------------------------------------------------------------
 
-void pickThroughReaderOf(benchmark::State& state, const QString& path)
+// The files in turn, one an iteration.
+void pickThroughReaderOf(benchmark::State& state, const QStringList& paths)
 {
     const CpuCounter cpu(state);
+    qsizetype turn = 0;
     for (auto _ : state) {
         QString reason;
-        const QList<PictureReader::Layer> layers = PictureReader::readLayers(path, QByteArray(), 1, &reason);
+        const QList<PictureReader::Layer> layers =
+            PictureReader::readLayers(paths.at(turn++ % paths.size()), QByteArray(), 1, &reason);
         if (layers.isEmpty())
             state.SkipWithError(qPrintable(reason));
         else
@@ -309,17 +357,17 @@ void pickThroughReaderOf(benchmark::State& state, const QString& path)
 
 void pickThroughReader(benchmark::State& state)
 {
-    pickThroughReaderOf(state, g_photo);
+    pickThroughReaderOf(state, {g_photo});
 }
 
 void pickExrThroughReader(benchmark::State& state)
 {
-    pickThroughReaderOf(state, g_exr);
+    pickThroughReaderOf(state, {g_exr});
 }
 
 void pickHdrThroughReader(benchmark::State& state)
 {
-    pickThroughReaderOf(state, g_hdr);
+    pickThroughReaderOf(state, {g_hdr});
 }
 
 void dropThroughReader(benchmark::State& state)
@@ -375,21 +423,50 @@ void folderThroughLoader(benchmark::State& state)
     }
 }
 
-// The pick's two reads of a progressive JPEG: its size and resolution, then its pixels.
-void progressiveInformationThroughReader(benchmark::State& state)
+// The size and resolution of the files in turn, one an iteration, each of `sides`.
+void informationThroughReaderOf(benchmark::State& state, const QStringList& paths, QSize sides)
 {
     const CpuCounter cpu(state);
+    qsizetype turn = 0;
     for (auto _ : state) {
         QString reason;
         QSize size;
-        if (!PictureReader::readInformation(g_progressive, &size, nullptr, &reason) || size != QSize(6000, 4000))
+        if (!PictureReader::readInformation(paths.at(turn++ % paths.size()), &size, nullptr, &reason) || size != sides)
             state.SkipWithError(qPrintable(reason));
     }
 }
 
+// The pick's two reads of a progressive JPEG: its size and resolution, then its pixels.
+void progressiveInformationThroughReader(benchmark::State& state)
+{
+    informationThroughReaderOf(state, {g_progressive}, QSize(6000, 4000));
+}
+
 void progressivePickThroughReader(benchmark::State& state)
 {
-    pickThroughReaderOf(state, g_progressive);
+    pickThroughReaderOf(state, {g_progressive});
+}
+
+// The pick's two reads of a JPEG with megabytes between its segments: state.range(0) says what lies
+// there (Between), state.range(1) how many megabytes.
+void betweenInformationThroughReader(benchmark::State& state)
+{
+    informationThroughReaderOf(state, g_between.value({int(state.range(0)), int(state.range(1))}), QSize(640, 480));
+}
+
+void betweenPickThroughReader(benchmark::State& state)
+{
+    pickThroughReaderOf(state, g_between.value({int(state.range(0)), int(state.range(1))}));
+}
+
+void betweenCases(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgNames({"between", "mb"});
+    benchmark->Args({Nothing, 0});
+    for (const int between : {FillBytes, OtherBytes}) {
+        for (const int megabytes : {1, 4, 20})
+            benchmark->Args({between, megabytes});
+    }
 }
 
 void smallThroughReader(benchmark::State& state)
@@ -420,6 +497,9 @@ BENCHMARK(folderThroughLoader)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The information read against the pixel read of the same progressive photo.
 BENCHMARK(progressiveInformationThroughReader)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(progressivePickThroughReader)->Unit(benchmark::kMillisecond)->Iterations(5);
+// A JPEG's header of megabytes, against the same picture without them (between:0).
+BENCHMARK(betweenInformationThroughReader)->Apply(betweenCases)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(betweenPickThroughReader)->Apply(betweenCases)->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(smallInProcess)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(smallThroughReader)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -433,7 +513,7 @@ int main(int argc, char** argv)
     g_photo = work.filePath(QStringLiteral("photo-24mp.jpg"));
     if (!write(photoLike(QSize(6000, 4000), 0), g_photo, "jpeg") || !writeLinearLight(work) || !writeProgressive(work)
         || !writeFolder(work)
-        || !writeSmall(work)) {
+        || !writeSmall(work) || !writeBetween(work)) {
         std::fprintf(stderr, "the pictures could not be written\n");
         return 1;
     }

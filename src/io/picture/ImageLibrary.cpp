@@ -6,7 +6,9 @@
 #include "io/picture/BitmapRunLengths.h"
 #include "io/picture/ExifOrientation.h"
 #include "io/picture/GifFileCheck.h"
+#include "io/picture/JpegHeader.h"
 #include "io/picture/LinearLight.h"
+#include "io/picture/OpenCost.h"
 #include "io/picture/PatchedFileProxy.h"
 #include "io/picture/PictureHeader.h"
 #include "io/picture/PictureFormatTable.h"
@@ -107,11 +109,15 @@ struct FileIdentity {
     off_t size = -1;
     time_t modified = 0;
     long modifiedNanoseconds = 0;
+    // Its change time, which no writer sets back as it may set the time of modification.
+    time_t changed = 0;
+    long changedNanoseconds = 0;
 
     bool operator==(const FileIdentity& other) const
     {
-        return std::tie(device, inode, size, modified, modifiedNanoseconds)
-            == std::tie(other.device, other.inode, other.size, other.modified, other.modifiedNanoseconds);
+        return std::tie(device, inode, size, modified, modifiedNanoseconds, changed, changedNanoseconds)
+            == std::tie(other.device, other.inode, other.size, other.modified, other.modifiedNanoseconds, other.changed,
+                        other.changedNanoseconds);
     }
 };
 
@@ -120,7 +126,8 @@ FileIdentity identityOf(const QFile& file)
     struct stat status {};
     if (::fstat(file.handle(), &status) != 0)
         return FileIdentity();
-    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec};
+    return {status.st_dev, status.st_ino, status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
+            status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
 }
 
 // The file last opened stays open, so that loading image after image of one file does not
@@ -152,6 +159,8 @@ struct OpenFile {
     // The orientation of a PNG or WebP file, read as RasterPictureReader reads it for Qt's
     // readers (which follow none); 0 for the other formats.
     int fileOrientation = 0;
+    // Its rows were read: the JPEG reader goes back to the first by opening the file again.
+    bool rowsRead = false;
 };
 
 // Guards the changes of the start count.
@@ -217,15 +226,41 @@ QString libraryText(const std::string& text)
                          : QString::fromStdString(text);
 }
 
+// The file this thread's last header check passed, as it was then: a pick reads a file's size and
+// resolution, then opens it, and its header is walked once. A JPEG's header, read on the same
+// walk, is kept with it.
+struct CheckedFile {
+    FileIdentity identity;
+    QByteArray format;
+    qint64 heldOnOpen = 0;
+    JpegHeader jpeg;
+};
+thread_local CheckedFile lastChecked;
+
+bool checkedAlready(const QByteArray& format, const FileIdentity& identity)
+{
+    return identity.size >= 0 && lastChecked.format == format && lastChecked.identity == identity;
+}
+
 // Every reader gets only files that passed its format's header check.
-bool headerAllowed(const QByteArray& format, QIODevice& file, QString* reason)
+bool headerAllowed(const QByteArray& format, QIODevice& file, const FileIdentity& identity, QString* reason)
 {
     const PictureFormatTable::Format* offered = PictureFormatTable::find(format);
     if (!offered) {
         setMessage(reason, ImageLibrary::errorText(ImageLibrary::UnknownFormat));
         return false;
     }
-    return offered->check(file, reason);
+    if (checkedAlready(format, identity)) {
+        OpenCost::tell(lastChecked.heldOnOpen);
+        return true;
+    }
+    CheckedFile checked;
+    if (!offered->check(file, reason, &checked.jpeg, &checked.heldOnOpen))
+        return false;
+    checked.identity = identity;
+    checked.format = format;
+    lastChecked = std::move(checked);
+    return true;
 }
 
 // What a refusal says when the reader cannot read a sound file as it is.
@@ -249,8 +284,8 @@ struct HeaderOnly {
     OIIO::ImageSpec spec;
 };
 
-ImageLibrary::Error readHeaderOnly(QIODevice& file, const QString& path, int formatIndex, HeaderOnly* headerOnly,
-                                   QString* message)
+ImageLibrary::Error readHeaderOnly(QIODevice& file, const FileIdentity& identity, const QString& path, int formatIndex,
+                                   HeaderOnly* headerOnly, QString* message)
 {
     const QByteArray& format = formatTable()[formatIndex].name;
     // Its reader refuses to open a GIF of no colours: so is it refused here, in the same words.
@@ -258,7 +293,8 @@ ImageLibrary::Error readHeaderOnly(QIODevice& file, const QString& path, int for
         setMessage(message, ReaderRefusal::reason(format, ReaderRefusal::Stage::Header, path, QString(), &file));
         return ImageLibrary::FileReadError;
     }
-    if (!PictureHeader::read(format, file, &headerOnly->spec)) {
+    if (!PictureHeader::read(format, file, &headerOnly->spec,
+                             checkedAlready(format, identity) ? &lastChecked.jpeg : nullptr)) {
         setMessage(message, ImageLibrary::errorText(ImageLibrary::FileReadError));
         return ImageLibrary::FileReadError;
     }
@@ -272,7 +308,8 @@ ImageLibrary::Error readHeaderOnly(QIODevice& file, const QString& path, int for
 // are asked, and readers of formats without one only when the suffix names them; the first whose
 // header check passes reads it, or none does. With `headerFormat`, a file of a format whose header
 // the program reads is not opened: its format's index goes there.
-std::unique_ptr<OIIO::ImageInput> openByContent(QIODevice& file, const std::string& fileName, const QString& path,
+std::unique_ptr<OIIO::ImageInput> openByContent(QIODevice& file, const FileIdentity& identity, const std::string& fileName,
+                                                const QString& path,
                                                 const QByteArray& head, const OIIO::ImageSpec& config,
                                                 const std::function<void()>& beforeOpen, QString* message,
                                                 int* headerFormat = nullptr)
@@ -296,7 +333,7 @@ std::unique_ptr<OIIO::ImageInput> openByContent(QIODevice& file, const std::stri
     bool errorBySignature = false;
     for (size_t index : order) {
         QString damage;
-        if (!headerAllowed(formats[index].name, file, &damage)) {
+        if (!headerAllowed(formats[index].name, file, identity, &damage)) {
             // What the check of a format whose signature the file bears found says more than
             // what the check of the format its name only suggests found.
             const bool bySignature = ImageSignatures::matches(formats[index].name, head);
@@ -410,12 +447,12 @@ ImageLibrary::Error openImageFile(const QString& path, int formatIndex, QString*
     };
     std::unique_ptr<OIIO::ImageInput> input;
     if (formatIndex >= 0) {
-        if (!headerAllowed(formats[formatIndex].name, *file, &damage)) {
+        if (!headerAllowed(formats[formatIndex].name, *file, identity, &damage)) {
             setMessage(message, damage);
             return ImageLibrary::FileReadError;
         }
         if (headerOnly && PictureHeader::readsFormat(formats[formatIndex].name))
-            return readHeaderOnly(*file, path, formatIndex, headerOnly, message);
+            return readHeaderOnly(*file, identity, path, formatIndex, headerOnly, message);
         showFile();
         input = OIIO::ImageInput::create(formats[formatIndex].name.toStdString());
         OIIO::ImageSpec spec;
@@ -427,10 +464,10 @@ ImageLibrary::Error openImageFile(const QString& path, int formatIndex, QString*
         file->seek(0);
         const QByteArray head = file->read(ImageSignatures::headBytes);
         int headerFormat = -1;
-        input = openByContent(*file, fileName, path, head, config, showFile, message,
+        input = openByContent(*file, identity, fileName, path, head, config, showFile, message,
                               headerOnly ? &headerFormat : nullptr);
         if (!input && headerFormat >= 0)
-            return readHeaderOnly(*file, path, headerFormat, headerOnly, message);
+            return readHeaderOnly(*file, identity, path, headerFormat, headerOnly, message);
         if (!input)
             return ImageLibrary::FileReadError;
     }
@@ -791,6 +828,11 @@ ImageLibrary::Error ImageLibrary::loadBitmap(const QString& path, Bitmap** bitma
     if (bitmap)
         *bitmap = nullptr;
     try {
+        // What the JPEG decoder warns of while the file is opened (bytes left between segments,
+        // say) is no damage, and the warnings of its own opening again would count as rows it
+        // could not read: a picture read before is read from the file opened afresh.
+        if (bitmap && openFile.rowsRead && openFile.path == path && formatTable()[openFile.formatIndex].name == "jpeg")
+            closeFile();
         const Error opened = openImageFile(path, params.formatIndex, message);
         if (opened != NoError)
             return opened;
@@ -875,6 +917,7 @@ ImageLibrary::Error ImageLibrary::loadBitmap(const QString& path, Bitmap** bitma
             closeFile();
             return FileReadError;
         }
+        openFile.rowsRead = true;
         // The reader composes an animation's frames on a canvas it never clears.
         if (openFile.webpCover.isAnimation())
             clearOutside(openFile.webpCover.covered(QRect(0, 0, spec.width, spec.height), subimage), *out);

@@ -1,12 +1,13 @@
 #include "io/picture/JpegFileCheck.h"
 
 #include "io/picture/HeaderRefusal.h"
+#include "io/picture/JpegHeader.h"
+#include "io/picture/JpegMarkerWalker.h"
 
 #include <QList>
 #include <QtEndian>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 namespace {
@@ -17,76 +18,6 @@ bool failJpeg(QString* reason, const QString& text)
 {
     return HeaderRefusal::damaged(reason, jpegKind, text);
 }
-
-// Reads the file forward in blocks, so that the compressed data of a large picture is walked
-// without a read a byte.
-class ByteWalker
-{
-public:
-    explicit ByteWalker(QIODevice& file) : m_file(file) { m_file.seek(0); }
-
-    qint64 pos() const { return m_base + m_at; }
-    bool next(uchar* byte)
-    {
-        if (m_at >= m_block.size() && !refill())
-            return false;
-        *byte = uchar(m_block.at(m_at++));
-        return true;
-    }
-    bool skip(qint64 count)
-    {
-        const qint64 target = pos() + count;
-        if (target > m_file.size())
-            return false;
-        // Within the block held, the file is not moved in: a file of many small segments is
-        // read once.
-        if (target <= m_base + m_block.size()) {
-            m_at = target - m_base;
-            return true;
-        }
-        m_base = target;
-        m_at = 0;
-        m_block.clear();
-        return m_file.seek(target);
-    }
-    QByteArray take(int count)
-    {
-        QByteArray bytes;
-        uchar byte = 0;
-        while (bytes.size() < count && next(&byte))
-            bytes.append(char(byte));
-        return bytes;
-    }
-    // Moves on to the next 0xff byte; false at the end of the file.
-    bool toNextFF()
-    {
-        for (;;) {
-            if (m_at >= m_block.size() && !refill())
-                return false;
-            const char* start = m_block.constData() + m_at;
-            const void* found = std::memchr(start, 0xff, size_t(m_block.size() - m_at));
-            if (found) {
-                m_at += static_cast<const char*>(found) - start;
-                return true;
-            }
-            m_at = m_block.size();
-        }
-    }
-
-private:
-    bool refill()
-    {
-        m_base += m_block.size();
-        m_at = 0;
-        m_block = m_file.read(1 << 16);
-        return !m_block.isEmpty();
-    }
-
-    QIODevice& m_file;
-    QByteArray m_block;
-    qint64 m_base = 0;
-    qint64 m_at = 0;
-};
 
 bool isFrame(int marker)
 {
@@ -184,8 +115,15 @@ bool JpegFileCheck::check(QIODevice& file, QString* reason, QSize* sides)
 
 bool JpegFileCheck::check(QIODevice& file, QString* reason, QSize* sides, qint64* heldOnOpen)
 {
+    return check(file, reason, sides, heldOnOpen, nullptr);
+}
+
+bool JpegFileCheck::check(QIODevice& file, QString* reason, QSize* sides, qint64* heldOnOpen, JpegHeader* header)
+{
     *heldOnOpen = 0;
-    ByteWalker walker(file);
+    if (header)
+        *header = JpegHeader();
+    JpegMarkerWalker walker(file);
     if (walker.take(2) != QByteArray("\xff\xd8", 2))
         return failJpeg(reason, QStringLiteral("no start of picture"));
     bool framed = false;
@@ -198,15 +136,13 @@ bool JpegFileCheck::check(QIODevice& file, QString* reason, QSize* sides, qint64
     qint64 scans = 0;
     qint64 scanBlocks = 0;
     for (;;) {
-        uchar byte = 0;
-        if (!walker.toNextFF() || !walker.next(&byte))
+        // Bytes between segments a writer left, and fill bytes before a marker, are passed over
+        // in blocks, as many as there are.
+        if (!walker.toNextFF())
             return failJpeg(reason, scanned ? HeaderRefusal::endsEarly() : QStringLiteral("the header is cut short"));
-        int marker = 0;
-        do {
-            if (!walker.next(&byte))
-                return failJpeg(reason, HeaderRefusal::endsEarly());
-            marker = byte;
-        } while (marker == 0xff);
+        const int marker = walker.markerAfterFill();
+        if (marker < 0)
+            return failJpeg(reason, HeaderRefusal::endsEarly());
         // Stuffed zeros and restart markers stand inside compressed data.
         if (marker == 0x00 || (marker >= 0xd0 && marker <= 0xd8) || marker == 0x01)
             continue;
@@ -256,6 +192,10 @@ bool JpegFileCheck::check(QIODevice& file, QString* reason, QSize* sides, qint64
                 return failJpeg(reason, text);
             blocks.emplace(width, height, sampled);
             *sides = QSize(int(width), int(height));
+            if (header) {
+                header->sides = *sides;
+                header->components = components;
+            }
             continue;
         }
         if (marker == 0xda) {
@@ -277,6 +217,14 @@ bool JpegFileCheck::check(QIODevice& file, QString* reason, QSize* sides, qint64
             if (scanBlocks > maxPasses * blocks->all())
                 return HeaderRefusal::unsupported(reason, jpegKind, QStringLiteral("more than %1 passes over its pixels in its first %2 scans")
                                                                    .arg(maxPasses).arg(scans));
+            continue;
+        }
+        // The decoder keeps the application segments before the first scan.
+        if (header && !scanned && marker >= 0xe0 && marker <= 0xef) {
+            const QByteArray data = walker.take(length - 2);
+            if (data.size() < length - 2)
+                return failJpeg(reason, QStringLiteral("a segment past the end of the file"));
+            header->takeApplication(marker, data);
             continue;
         }
         if (!walker.skip(length - 2))

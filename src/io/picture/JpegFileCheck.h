@@ -3,6 +3,7 @@
 #include <QSize>
 #include <QString>
 
+class JpegHeader;
 class QIODevice;
 
 // Walks a JPEG file's markers before a reader sees it: the frame header's sides,
@@ -21,4 +22,7 @@ public:
     // coefficients of all its blocks when its scans come in more than one pass (progressive, or
     // one component a scan), else nothing beyond its own tables.
     static bool check(QIODevice& file, QString* reason, QSize* sides, qint64* heldOnOpen);
+    // The same; *header gets what the file says of its picture before its first scan, read on the
+    // same walk.
+    static bool check(QIODevice& file, QString* reason, QSize* sides, qint64* heldOnOpen, JpegHeader* header);
 };

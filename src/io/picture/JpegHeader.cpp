@@ -1,11 +1,8 @@
 #include "io/picture/JpegHeader.h"
 
-#include "io/picture/HeaderRefusal.h"
+#include "io/picture/BitmapOrientation.h"
 
-#include <QIODevice>
 #include <QtEndian>
-
-#include <algorithm>
 
 // The library's readers of EXIF and XMP blocks, as its JPEG reader calls them. Their header also
 // declares its TIFF helpers, which need the TIFF library's headers the build has no use for.
@@ -19,61 +16,19 @@ namespace {
 const QByteArray exifSignature("Exif\0", 5);
 const QByteArray xmpSignature("http://ns.adobe.com/xap/1.0/\0", 29);
 
-bool isFrameMarker(int marker)
-{
-    return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
-}
-
 } // namespace
 
-bool JpegHeader::read(QIODevice& file, JpegHeader* header)
+void JpegHeader::takeApplication(int marker, const QByteArray& data)
 {
-    *header = JpegHeader();
-    if (HeaderRefusal::bytesAt(file, 0, 2) != QByteArray("\xff\xd8", 2))
-        return false;
-    qint64 at = 2;
-    for (;;) {
-        // Fill bytes before a marker, and bytes between segments a writer left, are passed over.
-        const QByteArray pair = HeaderRefusal::bytesAt(file, at, 2);
-        if (pair.size() < 2)
-            return false;
-        if (uchar(pair.at(0)) != 0xff || uchar(pair.at(1)) == 0xff) {
-            ++at;
-            continue;
+    if (marker == 0xe0) {
+        // As the decoder reads a JFIF segment: its first 14 bytes, the last found counting.
+        if (data.size() >= 14 && data.startsWith(QByteArray("JFIF\0", 5))) {
+            m_densityUnit = uchar(data.at(7));
+            m_xDensity = qFromBigEndian<quint16>(data.constData() + 8);
+            m_yDensity = qFromBigEndian<quint16>(data.constData() + 10);
         }
-        const int marker = uchar(pair.at(1));
-        at += 2;
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8))
-            continue;
-        if (marker == 0xd9 || marker == 0xda)
-            return header->sides.isValid();
-        const QByteArray lengthBytes = HeaderRefusal::bytesAt(file, at, 2);
-        if (lengthBytes.size() < 2)
-            return false;
-        const qint64 length = qFromBigEndian<quint16>(lengthBytes.constData());
-        if (length < 2)
-            return false;
-        const qint64 data = at + 2;
-        at += length;
-        if (isFrameMarker(marker)) {
-            const QByteArray frame = HeaderRefusal::bytesAt(file, data, 6);
-            if (frame.size() < 6)
-                return false;
-            header->sides = QSize(qFromBigEndian<quint16>(frame.constData() + 3), qFromBigEndian<quint16>(frame.constData() + 1));
-            header->components = uchar(frame.at(5));
-        } else if (marker == 0xe0) {
-            // As the decoder reads a JFIF segment: its first 14 bytes, the last found counting.
-            const QByteArray jfif = HeaderRefusal::bytesAt(file, data, std::min<qint64>(length - 2, 14));
-            if (jfif.size() >= 14 && jfif.startsWith(QByteArray("JFIF\0", 5))) {
-                header->m_densityUnit = uchar(jfif.at(7));
-                header->m_xDensity = qFromBigEndian<quint16>(jfif.constData() + 8);
-                header->m_yDensity = qFromBigEndian<quint16>(jfif.constData() + 10);
-            }
-        } else if (marker == 0xe1) {
-            const QByteArray block = HeaderRefusal::bytesAt(file, data, length - 2);
-            if (block.startsWith(exifSignature) || block.startsWith(xmpSignature))
-                header->m_applicationData.append(block);
-        }
+    } else if (marker == 0xe1 && (data.startsWith(exifSignature) || data.startsWith(xmpSignature))) {
+        m_applicationData.append(data);
     }
 }
 
@@ -90,19 +45,20 @@ OIIO::ImageSpec JpegHeader::spec() const
             OIIO::decode_xmp(OIIO::string_view(block.constData(), size_t(block.size())), spec);
         }
     }
-    // The reader's own order: a resolution in the EXIF or XMP data comes first, the JFIF
-    // density's after it, and the JFIF unit holds for either.
+    // The reader's own order: the JFIF density when both its values are above 1 (a density of 1
+    // gives only the pixels' shape), else the resolution of the EXIF or XMP data. The JFIF unit
+    // (none in a file without the segment) holds for whichever is given.
     float xDensity = spec.get_float_attribute("XResolution");
     float yDensity = spec.get_float_attribute("YResolution");
-    if (!xDensity || !yDensity) {
+    if (m_xDensity && m_yDensity) {
         xDensity = float(m_xDensity);
         yDensity = float(m_yDensity);
-        if (xDensity && yDensity) {
+        if (m_xDensity > 1 && m_yDensity > 1) {
             spec.attribute("XResolution", xDensity);
             spec.attribute("YResolution", yDensity);
         }
     }
-    if (xDensity && yDensity) {
+    if (xDensity && yDensity && spec.extra_attribs.contains("XResolution")) {
         switch (m_densityUnit) {
         case 0:
             spec.attribute("ResolutionUnit", "none");
@@ -118,4 +74,9 @@ OIIO::ImageSpec JpegHeader::spec() const
         }
     }
     return spec;
+}
+
+int JpegHeader::orientation() const
+{
+    return BitmapOrientation::of(spec().get_int_attribute("Orientation", 1));
 }

@@ -6,21 +6,23 @@
 
 #include <OpenImageIO/imageio.h>
 
-class QIODevice;
-
 // What a JPEG file says of its picture before its first scan: the frame's sides, the JFIF
-// density and the EXIF and XMP blocks. The image library's decoder answers the same only once it
-// has started on the pixels, which for a picture of several scans means decoding them all.
+// density and the EXIF and XMP blocks, as JpegFileCheck gathers them on its walk. The image
+// library's decoder answers the same only once it has started on the pixels, which for a picture
+// of several scans means decoding them all.
 class JpegHeader
 {
 public:
-    // False when the markers before the first scan hold no frame header. Read from the file's
-    // start; for a file that passed JpegFileCheck.
-    static bool read(QIODevice& file, JpegHeader* header);
-
     // The picture's description as the image library's JPEG reader gives it once it has opened the
     // file: sides, and the metadata its resolution and orientation come from.
     OIIO::ImageSpec spec() const;
+    // The orientation (1 to 8) the image library's reader gives the picture: 1 where an EXIF block
+    // it finds damaged holds one.
+    int orientation() const;
+
+    // Takes an application segment (its marker's 0xe0 to 0xef, its bytes after the length) the
+    // way the decoder keeps it.
+    void takeApplication(int marker, const QByteArray& data);
 
     QSize sides;
     int components = 0;

@@ -59,9 +59,22 @@ const QList<PictureFormatTable::Format>& PictureFormatTable::formats()
 bool PictureFormatTable::Format::check(QIODevice& file, QString* reason) const
 {
     qint64 held = 0;
-    if (!walk || !walk(file, reason, &held))
+    return check(file, reason, nullptr, &held);
+}
+
+bool PictureFormatTable::Format::check(QIODevice& file, QString* reason, JpegHeader* jpeg, qint64* heldOnOpen) const
+{
+    *heldOnOpen = 0;
+    bool sound = false;
+    if (jpeg && name == "jpeg") {
+        QSize sides;
+        sound = JpegFileCheck::check(file, reason, &sides, heldOnOpen, jpeg);
+    } else {
+        sound = walk && walk(file, reason, heldOnOpen);
+    }
+    if (!sound)
         return false;
-    OpenCost::tell(held);
+    OpenCost::tell(*heldOnOpen);
     return true;
 }
 

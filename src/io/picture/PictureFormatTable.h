@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+class JpegHeader;
 class QIODevice;
 
 // The one list of the picture formats the program offers the image library, each with the
@@ -34,6 +35,9 @@ public:
         // passes tells OpenCost what the format's reader will hold once it has opened it: a
         // reader opens only a file that passed.
         bool check(QIODevice& file, QString* reason) const;
+        // The same; a JPEG's header, read on the same walk, goes to *jpeg (left alone for a file of
+        // another format), and what the reader will hold to *heldOnOpen.
+        bool check(QIODevice& file, QString* reason, JpegHeader* jpeg, qint64* heldOnOpen) const;
     };
 
     static const QList<Format>& formats();

@@ -3,6 +3,7 @@
 #include "io/picture/ExifOrientation.h"
 #include "io/picture/GifFileCheck.h"
 #include "io/picture/HeaderRefusal.h"
+#include "io/picture/JpegFileCheck.h"
 #include "io/picture/JpegHeader.h"
 #include "io/picture/PortableMapFileCheck.h"
 #include "io/picture/WebpFileCheck.h"
@@ -52,13 +53,21 @@ bool PictureHeader::readsFormat(const QByteArray& format)
     return format == "jpeg" || format == "gif" || format == "pnm" || format == "webp" || format == "bmp";
 }
 
-bool PictureHeader::read(const QByteArray& format, QIODevice& file, OIIO::ImageSpec* spec)
+bool PictureHeader::read(const QByteArray& format, QIODevice& file, OIIO::ImageSpec* spec, const JpegHeader* jpeg)
 {
     if (format == "jpeg") {
         JpegHeader header;
-        if (!JpegHeader::read(file, &header))
+        if (!jpeg) {
+            QString reason;
+            QSize sides;
+            qint64 held = 0;
+            if (!JpegFileCheck::check(file, &reason, &sides, &held, &header))
+                return false;
+            jpeg = &header;
+        }
+        if (!jpeg->sides.isValid())
             return false;
-        *spec = header.spec();
+        *spec = jpeg->spec();
         return true;
     }
     if (format == "bmp")

@@ -4,6 +4,7 @@
 
 #include <OpenImageIO/imageio.h>
 
+class JpegHeader;
 class QIODevice;
 
 // A picture's description read from its header by the program, for the formats whose reader does
@@ -19,6 +20,7 @@ public:
     static bool readsFormat(const QByteArray& format);
     // The picture's sides, the resolution and the orientation `format`'s reader gives once it has
     // opened the file, which passed the format's header check. False when the header does not
-    // hold them.
-    static bool read(const QByteArray& format, QIODevice& file, OIIO::ImageSpec* spec);
+    // hold them. A JPEG's come from the header its check read (`jpeg`), or a walk of their own.
+    static bool read(const QByteArray& format, QIODevice& file, OIIO::ImageSpec* spec,
+                     const JpegHeader* jpeg = nullptr);
 };

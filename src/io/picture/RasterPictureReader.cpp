@@ -3,6 +3,7 @@
 #include "io/picture/BitmapOrientation.h"
 #include "io/picture/ExifOrientation.h"
 #include "io/picture/ImageSignatures.h"
+#include "io/picture/JpegHeader.h"
 #include "io/picture/PatchedDevice.h"
 #include "io/picture/PictureFormatTable.h"
 #include "io/picture/ReaderRefusal.h"
@@ -30,13 +31,15 @@ constexpr RasterFormat rasterFormats[] = {
 };
 
 // Whether the file passes the header check of the format Qt reads it as; else *reason says why.
-bool passesCheck(QIODevice& device, QByteArray const& qtFormat, QString* reason)
+// A JPEG's header, read on the same walk, goes to *jpeg.
+bool passesCheck(QIODevice& device, QByteArray const& qtFormat, QString* reason, JpegHeader* jpeg)
 {
     for (RasterFormat const& format : rasterFormats) {
         if (qtFormat != format.qtFormat)
             continue;
         const PictureFormatTable::Format* offered = PictureFormatTable::find(format.signatureName);
-        return offered && offered->check(device, reason);
+        qint64 heldOnOpen = 0;
+        return offered && offered->check(device, reason, jpeg, &heldOnOpen);
     }
     return false;
 }
@@ -101,13 +104,17 @@ RasterPictureReader::RasterPictureReader(QIODevice* device, QString const& suffi
     // Qt's readers read more than their headers to give a picture's size (a PNG's compressed text
     // is inflated whole): the program's own check of the format comes first, as it does before
     // the image library's readers.
-    if (device->isSequential() || !passesCheck(*device, format, &m_error)) {
+    JpegHeader jpeg;
+    if (device->isSequential() || !passesCheck(*device, format, &m_error, &jpeg)) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("The picture cannot be read");
         return;
     }
-    // Qt's PNG and WebP readers follow no orientation: the file's own is read here.
-    const int fileOrientation = ExifOrientation::of(format, *device);
+    // Qt's PNG and WebP readers follow no orientation, and its JPEG reader takes one from EXIF
+    // blocks the image library's reader finds damaged and passes over: the program sets these
+    // upright itself, each as the image library's pick does.
+    const bool ownOrientation = format == "jpeg" || format == "png" || format == "webp";
+    const int fileOrientation = format == "jpeg" ? jpeg.orientation() : ExifOrientation::of(format, *device);
     const bool tiffPlanesApart = format == "tiff" && TiffFileCheck::planesApart(*device);
     // Set before the reader looks at the device: it never falls back on a guess of its own.
     m_reader.setAutoDetectImageFormat(false);
@@ -120,18 +127,17 @@ RasterPictureReader::RasterPictureReader(QIODevice* device, QString const& suffi
         m_reader.setDevice(device);
     }
     // A photo comes upright, as its orientation tag says and as every viewer shows it.
-    m_reader.setAutoTransform(true);
+    m_reader.setAutoTransform(!ownOrientation);
     m_size = m_reader.size();
     if (!m_size.isValid() || m_size.isEmpty()) {
         m_error = refusal(m_reader, ReaderRefusal::Stage::Header);
         return;
     }
-    // Unless a reader of a later Qt follows it itself.
-    if (m_reader.transformation() == QImageIOHandler::TransformationNone)
+    if (ownOrientation)
         m_orientation = fileOrientation;
     // The reader's sizes are those of the picture as stored.
-    m_turned = m_reader.transformation().testFlag(QImageIOHandler::TransformationRotate90)
-               || BitmapOrientation::swapsSides(m_orientation);
+    m_turned = ownOrientation ? BitmapOrientation::swapsSides(m_orientation)
+                              : m_reader.transformation().testFlag(QImageIOHandler::TransformationRotate90);
     if (m_turned)
         m_size.transpose();
     // Qt's TIFF reader decodes 16-bit and floating-point samples itself, and then from the first

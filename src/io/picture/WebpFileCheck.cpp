@@ -80,6 +80,10 @@ bool walkWebp(QIODevice& device, QString* reason, qint64* heldOnOpen, QSize* sid
             if (!canvas) {
                 width = w;
                 height = h;
+            } else if (w != width || h != height) {
+                // A still picture is its canvas: the reader's demultiplexer takes no other.
+                return failWebp(reason, QStringLiteral("a picture of %1 x %2 pixels on a canvas of %3 x %4")
+                                        .arg(w).arg(h).arg(width).arg(height));
             }
             picture = true;
         } else if (type == "ANMF") {

@@ -6,6 +6,7 @@
 // map and a WebP file are read whole, and a run-length bitmap's runs are undone.
 
 #include "CameraPictures.h"
+#include "ReaderFolderTest.h"
 #include "ReaderPeakMemory.h"
 
 #include "io/picture/ImageLibrary.h"
@@ -32,19 +33,9 @@
 
 namespace {
 
-class PictureInformationRead : public ::testing::Test
+class PictureInformationRead : public ReaderFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        PictureReader::setProgram(QString());
-        PictureReader::setTimeLimit(0);
-        ImageLibrary::initialise();
-    }
-    void TearDown() override { ImageLibrary::exit(); }
-
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
     // As Qt writes a photo: a JFIF segment of its resolution, baseline or progressive.
     QString writtenByQt(const QString& name, const QImage& image, bool progressive, int dotsPerMeter)
     {
@@ -117,8 +108,6 @@ protected:
         out.write(bytes.mid(at + 6, length - 8));
         return exif;
     }
-
-    QTemporaryDir m_dir;
 };
 
 // The file's information read from its header, after it was found the same as the reader's.
