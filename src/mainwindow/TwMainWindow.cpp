@@ -288,6 +288,7 @@ void TwMainWindow::connectGraphView()
             &TwMainWindow::nodeConnectionChangedInGraphView);
     connect(view, &KelNGNodeGraphView::nodeParameterChanged, this, &TwMainWindow::nodeParameterChanged);
     connect(view, &KelNGNodeGraphView::nodeDragAndDrop, this, &TwMainWindow::nodeDragAndDrop);
+    connect(view, &KelNGNodeGraphView::wireRefused, this, &TwMainWindow::statusBarShowMessage);
     connect(view, &KelNGNodeGraphView::selectedNodeChanged, this, &TwMainWindow::selectedNodeChanged);
     connect(view, &KelNGNodeGraphView::objectGraphChanged, this, &TwMainWindow::objectGraphChanged);
     connect(view, &KelNGNodeGraphView::nodePositionsChanged, this, &TwMainWindow::nodePositionsChanged);

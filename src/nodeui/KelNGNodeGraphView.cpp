@@ -627,6 +627,7 @@ void KelNGNodeGraphView::mousePressEvent(QMouseEvent* event)
 void KelNGNodeGraphView::leftPress(QMouseEvent* event)
 {
     m_wireDrag = false;
+    m_wirePickedUp = false;
     m_targetNode = nullptr;
     m_targetTerminal = nullptr;
     m_draggedWire = nullptr;
@@ -667,6 +668,7 @@ void KelNGNodeGraphView::leftPress(QMouseEvent* event)
         return;
     QPointer<KelNGNodeConnection> guard(wire);
     m_draggedWire = wire;
+    m_wirePickedUp = true;
     emit nodeConnectionChangedInGraphView(this, wire, false);
     if (!guard || !m_hoverNode) {
         // A rebuild inside the receiver took the wire: nothing to drag.
@@ -695,8 +697,7 @@ void KelNGNodeGraphView::mouseReleaseEvent(QMouseEvent* event)
         m_draggedWire = nullptr;
         // A link the model would refuse becomes no step: pushing even an obsolete command cuts
         // the redo history.
-        if (wire && m_targetNode && m_targetTerminal && wire->canConnect(m_targetTerminal)
-            && wire->sourceTerminal()->canConnect(m_targetTerminal)) {
+        if (wire && m_targetNode && m_targetTerminal && wire->canConnect(m_targetTerminal)) {
             QPointer<KelNGNodeConnection> guard(wire);
             emit nodeConnectionChangedInGraphView(this, wire, true);
             // Nobody took the wire: it goes.
@@ -705,6 +706,8 @@ void KelNGNodeGraphView::mouseReleaseEvent(QMouseEvent* event)
             graphHasChanged();
             m_hoverNode = nullptr;
         } else {
+            // Let go on a terminal that does not take it: the user is told why.
+            const QString why = wire && m_targetNode && m_targetTerminal ? wire->refusal(m_targetTerminal) : QString();
             if (wire) {
                 for (KelNGNode* node : {wire->sourceNode(), wire->destinationNode()}) {
                     if (!node)
@@ -714,7 +717,11 @@ void KelNGNodeGraphView::mouseReleaseEvent(QMouseEvent* event)
                 }
                 delete wire;
             }
-            graphHasChanged();
+            // A wire drawn afresh and refused changed nothing: no render wipes what is said.
+            if (m_wirePickedUp)
+                graphHasChanged();
+            if (!why.isEmpty())
+                emit wireRefused(why);
         }
     } else {
         if (m_topNode && point == m_pressPos && m_topNode->checkForUIActionAtPos(scenePoint))

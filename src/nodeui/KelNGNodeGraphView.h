@@ -110,6 +110,8 @@ signals:
     void nodeConnectionChangedInGraphView(KelNGNodeGraphView* view, KelNGNodeConnection* wire,
                                           bool connected);
     void nodeDragAndDrop(KelNGNodeGraphView* view, KelNodes::Node* node, KelNodes::Node* group);
+    // A wire let go on a terminal the model would not link it to: why, in a user's words.
+    void wireRefused(QString const& why);
     void topLevelGraphChanged();
     void objectGraphChanged();
     void materialGraphChanged();
@@ -164,6 +166,8 @@ private:
     KelNodes::Terminal* m_targetTerminal = nullptr;
     KelNGNodeConnection* m_draggedWire = nullptr;
     bool m_wireDrag = false;
+    // The wire dragged was taken off an input: its link is broken already.
+    bool m_wirePickedUp = false;
     QPoint m_grabOffset;
     QPoint m_pressPos;
     bool m_nodeDrag = false;
