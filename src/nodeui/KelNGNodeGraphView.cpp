@@ -627,7 +627,6 @@ void KelNGNodeGraphView::mousePressEvent(QMouseEvent* event)
 void KelNGNodeGraphView::leftPress(QMouseEvent* event)
 {
     m_wireDrag = false;
-    m_wirePickedUp = false;
     m_targetNode = nullptr;
     m_targetTerminal = nullptr;
     m_draggedWire = nullptr;
@@ -668,7 +667,6 @@ void KelNGNodeGraphView::leftPress(QMouseEvent* event)
         return;
     QPointer<KelNGNodeConnection> guard(wire);
     m_draggedWire = wire;
-    m_wirePickedUp = true;
     emit nodeConnectionChangedInGraphView(this, wire, false);
     if (!guard || !m_hoverNode) {
         // A rebuild inside the receiver took the wire: nothing to drag.
@@ -717,9 +715,7 @@ void KelNGNodeGraphView::mouseReleaseEvent(QMouseEvent* event)
                 }
                 delete wire;
             }
-            // A wire drawn afresh and refused changed nothing: no render wipes what is said.
-            if (m_wirePickedUp)
-                graphHasChanged();
+            graphHasChanged();
             if (!why.isEmpty())
                 emit wireRefused(why);
         }

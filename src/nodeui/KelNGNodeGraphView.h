@@ -166,8 +166,6 @@ private:
     KelNodes::Terminal* m_targetTerminal = nullptr;
     KelNGNodeConnection* m_draggedWire = nullptr;
     bool m_wireDrag = false;
-    // The wire dragged was taken off an input: its link is broken already.
-    bool m_wirePickedUp = false;
     QPoint m_grabOffset;
     QPoint m_pressPos;
     bool m_nodeDrag = false;

@@ -196,7 +196,7 @@ KelNGObject* WindowUser::addNarrowingEffect(QString const& name)
         EXPECT_EQ(from->connect(QLatin1String(out), to, QLatin1String(in)), 0) << out << " -> " << in;
     };
     link(source, "rgb", grey, "rgb");
-    link(grey, "out", curve, "in");
+    link(grey, "out3d", curve, "in");
     link(curve, "out", max, "rgbIn1");
     link(source, "rgb", max, "rgbIn2");
     link(max, "rgbOut", effect->destinationNode(), "rgb");

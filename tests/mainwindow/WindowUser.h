@@ -53,7 +53,7 @@ protected:
     // of Reader and Later is the effect's picture.
     KelNGObject* addNestEffect(QString const& name);
     // An effect whose file must restore a link against the order it lists it in: a Grayscale of
-    // the effect's picture, whose one-channel "out" feeds a Trigonometric (which narrows its input
+    // the effect's picture, whose colour "out3d" feeds a Trigonometric (which narrows its input
     // to what its output feeds); a Max of the Trigonometric and the picture is the effect's
     // picture; "Box", an empty effect listed after the Trigonometric, is fed the picture through
     // two Inversions. Its eye is closed.
