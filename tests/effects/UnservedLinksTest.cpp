@@ -27,14 +27,6 @@ using KelNodes::Terminal;
 
 namespace UnservedLinks {
 
-QImage render(VyxNodeGraph& graph, QImage const* picture)
-{
-    if (graph.setUp(picture) != 0)
-        return QImage();
-    EffectTest::CountingObserver observer;
-    return graph.filter(&observer) == 0 ? graph.resultImage().copy() : QImage();
-}
-
 std::string named(QList<KelNodes::UnrestoredLink> const& links)
 {
     QStringList lines;
@@ -87,7 +79,7 @@ TEST(UnservedLinks, AnOldProjectKeepsThePictureLinkOfAChannelNodeAndBreaksItsSou
         EXPECT_TRUE(linked(middle, "out", emboss, "in"));
         EXPECT_FALSE(linked(split, "g", middle, "in"));
         EXPECT_EQ(named(root.unrestoredLinks()), "Split (g) -> " + middle->displayName().toStdString() + " (in)");
-        EXPECT_FALSE(render(root, &picture).isNull());
+        EXPECT_FALSE(EffectTest::renderedPicture(root, &picture).isNull());
     }
 }
 
@@ -136,7 +128,7 @@ TEST(UnservedLinks, AHandMadeFileLosesTheOneLinkBetweenTheNodesThatFeedAChannelA
     EXPECT_TRUE(linked(loadedSplit, "g", loadedBlur, "in"));
     EXPECT_TRUE(linked(loadedBlur, "out", loadedJoin, "r"));
     EXPECT_TRUE(linked(loadedSharpen, "out", loaded.destinationNode(), "rgb"));
-    EXPECT_FALSE(render(loaded, &picture).isNull());
+    EXPECT_FALSE(EffectTest::renderedPicture(loaded, &picture).isNull());
 }
 
 // Blur stored as giving colour, fed Split's green, read by two Inversions' colour and Join's red

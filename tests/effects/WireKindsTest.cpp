@@ -65,22 +65,6 @@ void expectReadsWhatItsWireOffers(Node* node)
 class WireKindsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        picture = EffectTest::makeGradientImage(6, 4);
-        ASSERT_EQ(root.setUp(&picture), 0);
-        source = root.sourceNode();
-        destination = root.destinationNode();
-    }
-
-    QImage render()
-    {
-        if (root.setUp(&picture) != 0)
-            return QImage();
-        EffectTest::CountingObserver observer;
-        return root.filter(&observer) == 0 ? root.resultImage().copy() : QImage();
-    }
-
     static bool wire(Node* from, char const* output, Node* to, char const* input)
     {
         Terminal* out = at(from, output);
@@ -88,10 +72,7 @@ protected:
         return out && in && out->connect(in) == 0;
     }
 
-    QImage picture;
-    VyxNodeGraph root;
-    Node* source = nullptr;
-    Node* destination = nullptr;
+    const QImage picture = EffectTest::makeGradientImage(6, 4);
 };
 
 // The source's colour through Split, its red through the reader to a Join with Split's green and
@@ -181,10 +162,8 @@ TEST_F(WireKindsTest, TheSourcesAlphaThroughAReaderToThePicturesAlphaIsMadeInEit
                 EXPECT_TRUE(wire(graph.sourceNode(), "alpha", reader, "in"));
             }
             expectReadsWhatItsWireOffers(reader);
-            ASSERT_EQ(graph.setUp(&picture), 0);
-            EffectTest::CountingObserver observer;
-            ASSERT_EQ(graph.filter(&observer), 0);
-            pictures[alphaFirst ? 0 : 1] = graph.resultImage().copy();
+            pictures[alphaFirst ? 0 : 1] = EffectTest::renderedPicture(graph, &picture);
+            EXPECT_FALSE(pictures[alphaFirst ? 0 : 1].isNull());
         }
         EXPECT_EQ(pictures[0], pictures[1]);
     }

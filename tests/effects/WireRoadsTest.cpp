@@ -39,42 +39,9 @@ constexpr int kMaxSteps = 3;
 using Links = std::bitset<256>; // output index * 16 + input index
 constexpr int kRow = 16;
 
-QImage roadPicture()
-{
-    QImage image(5, 4, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, (unsigned(70 + 31 * x + 13 * y) << 24) | (EffectTest::gradientPixel(x, y) & 0xFFFFFFu));
-    }
-    return image;
-}
-
-QImage renderOf(VyxNodeGraph& graph, QImage const* picture)
-{
-    if (graph.setUp(picture) != 0)
-        return QImage();
-    EffectTest::CountingObserver observer;
-    return graph.filter(&observer) == 0 ? graph.resultImage().copy() : QImage();
-}
-
-// Every link of a graph by uid and terminal name, and every terminal's kinds: two graphs with the
-// same nodes compare by it.
 QString wiring(KelNodes::NodeGraph const* graph)
 {
-    QStringList lines;
-    for (Node const* node : graph->nodes()) {
-        for (Terminal const* t : node->terminalList()) {
-            if (t->hostNode() != node)
-                continue;
-            lines << QStringLiteral("%1 %2 kinds %3/%4").arg(node->uid()).arg(t->name()).arg(t->inputMask()).arg(t->outputMask());
-            if (!t->isInput())
-                continue;
-            for (Terminal const* peer : t->connections())
-                lines << QStringLiteral("%1 %2 -> %3 %4").arg(peer->hostNode()->uid()).arg(peer->name()).arg(node->uid()).arg(t->name());
-        }
-    }
-    lines.sort();
-    return lines.join(QLatin1Char('\n'));
+    return EffectTest::wiring(graph).join(QLatin1Char('\n'));
 }
 
 unsigned int carried(BaseGeneratorNode const* node)
@@ -216,7 +183,7 @@ struct LinksHash
 
 struct Sweep
 {
-    QImage picture = roadPicture();
+    QImage picture = EffectTest::makeTranslucentGradientImage(5, 4, 70, 31, 13);
     long long sequences = 0;
     long long refused = 0;
     long long undone = 0;
@@ -261,14 +228,14 @@ struct Sweep
         scene->expectReadsWhatWiresOffer();
         // Saved and loaded again: the same links, kinds and picture.
         const QString wired = wiring(&scene->root());
-        const QImage before = renderOf(scene->root(), &picture);
+        const QImage before = EffectTest::renderedPicture(scene->root(), &picture);
         std::unique_ptr<QDomDocument> stored(scene->root().store(scene->root().nodes(), false, true, true));
         ASSERT_TRUE(stored);
         VyxNodeGraph loaded;
         EXPECT_EQ(loaded.load(stored->documentElement(), true, KelNodes::LoadAllConnections), 0);
         EXPECT_TRUE(loaded.unrestoredLinks().isEmpty());
         EXPECT_EQ(wiring(&loaded).toStdString(), wired.toStdString());
-        EXPECT_EQ(renderOf(loaded, &picture), before);
+        EXPECT_EQ(EffectTest::renderedPicture(loaded, &picture), before);
     }
 
     void walk(int depth)

@@ -65,27 +65,12 @@ protected:
     // node-graph view with its eye open; the effect's picture is the source's.
     void showEffect(QStringList const& types)
     {
-        core()->cancelRender();
-        graph = core()->rootGraph()->addSubGraph(-1);
-        ASSERT_NE(graph, nullptr);
-        graph->setName(QStringLiteral("Kinds"));
-        graph->setUp(core()->sourceImage(), nullptr, nullptr, false);
-        split = graph->addNode(QStringLiteral("operator.split"), -1);
-        ASSERT_NE(split, nullptr);
-        nodes.clear();
-        for (QString const& type : types) {
-            nodes.append(graph->addNode(type, -1));
-            ASSERT_NE(nodes.constLast(), nullptr);
-        }
-        // The picture's alpha is free for a wire.
-        graph->destinationNode()->getTerminal(QStringLiteral("alpha"))->disconnectAll();
-        object = core()->addObjectFromNodeGraph(graph);
-        ASSERT_NE(object, nullptr);
-        settle();
-        clickRow(object);
-        ASSERT_EQ(window->objectEditorGraphView()->graph(), static_cast<KelNodes::NodeGraph*>(graph));
-        draw(graph->sourceNode(), "rgb", split, "rgb");
-        ASSERT_TRUE(linked(graph->sourceNode(), "rgb", split, "rgb"));
+        SplitEffect shown;
+        ASSERT_NO_FATAL_FAILURE(showSplitEffect(QStringLiteral("Kinds"), types, shown));
+        object = shown.object;
+        graph = shown.graph;
+        split = shown.split;
+        nodes = shown.nodes;
     }
 
     static bool linked(Node* from, char const* output, Node* to, char const* input)

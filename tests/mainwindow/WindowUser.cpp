@@ -174,6 +174,33 @@ KelNGObject* WindowUser::addNestEffect(QString const& name)
     return object;
 }
 
+void WindowUser::showSplitEffect(QString const& name, QStringList const& types, SplitEffect& shown)
+{
+    shown = SplitEffect();
+    core()->cancelRender();
+    KelVyxNodes::VyxNodeGraph* graph = core()->rootGraph()->addSubGraph(-1);
+    ASSERT_NE(graph, nullptr);
+    graph->setName(name);
+    graph->setUp(core()->sourceImage(), nullptr, nullptr, false);
+    shown.graph = graph;
+    shown.split = graph->addNode(QStringLiteral("operator.split"), -1);
+    ASSERT_NE(shown.split, nullptr);
+    for (QString const& type : types) {
+        shown.nodes.append(graph->addNode(type, -1));
+        ASSERT_NE(shown.nodes.constLast(), nullptr);
+    }
+    graph->destinationNode()->getTerminal(QStringLiteral("alpha"))->disconnectAll();
+    shown.object = core()->addObjectFromNodeGraph(graph);
+    ASSERT_NE(shown.object, nullptr);
+    settle();
+    clickRow(shown.object);
+    ASSERT_EQ(window->objectEditorGraphView()->graph(), static_cast<KelNodes::NodeGraph*>(graph));
+    dragWire(atTerminal(graph->sourceNode(), QStringLiteral("rgb")), atTerminal(shown.split, QStringLiteral("rgb")));
+    settle();
+    ASSERT_TRUE(graph->sourceNode()->getTerminal(QStringLiteral("rgb"))->isConnectedTo(
+        shown.split->getTerminal(QStringLiteral("rgb"))));
+}
+
 KelNGObject* WindowUser::addNarrowingEffect(QString const& name)
 {
     core()->cancelRender();

@@ -58,6 +58,17 @@ protected:
     // picture; "Box", an empty effect listed after the Trigonometric, is fed the picture through
     // two Inversions. Its eye is closed.
     KelNGObject* addNarrowingEffect(QString const& name);
+    // An effect named `name` holding a Split and nodes of `types`, shown in the node-graph view
+    // with its eye open, the picture's alpha free; a wire drawn with the mouse feeds the Split the
+    // source's colour, nothing else is linked to them.
+    struct SplitEffect
+    {
+        KelNGObject* object = nullptr;
+        KelVyxNodes::VyxNodeGraph* graph = nullptr;
+        KelNodes::Node* split = nullptr;
+        QList<KelNodes::Node*> nodes;
+    };
+    void showSplitEffect(QString const& name, QStringList const& types, SplitEffect& shown);
     KelNGObject* objectNamed(QString const& name) const;
     static KelNodes::Node* nodeOfType(KelNGObject* object, QString const& typeId);
     static KelUtils::Parameter* parameterOf(KelNodes::Node* node, QString const& name);

@@ -64,24 +64,16 @@ protected:
 
     void showScene(QString const& first, QString const& second)
     {
-        core()->cancelRender();
-        graph = core()->rootGraph()->addSubGraph(-1);
-        ASSERT_NE(graph, nullptr);
-        graph->setName(QStringLiteral("Orders"));
-        graph->setUp(core()->sourceImage(), nullptr, nullptr, false);
-        Node* split = graph->addNode(QStringLiteral("operator.split"), -1);
-        Node* a = graph->addNode(first, -1);
-        firstRekinding = a ? a->uid() : -1;
-        Node* b = graph->addNode(second, -1);
-        Node* join = graph->addNode(QStringLiteral("operator.join"), -1);
-        Node* inversion = graph->addNode(QStringLiteral("operator.inversion"), -1);
-        ASSERT_TRUE(split && a && b && join && inversion);
-        graph->destinationNode()->getTerminal(QStringLiteral("alpha"))->disconnectAll();
-        ASSERT_EQ(graph->sourceNode()->connect(QStringLiteral("rgb"), split, QStringLiteral("rgb")), 0);
+        SplitEffect shown;
+        ASSERT_NO_FATAL_FAILURE(showSplitEffect(QStringLiteral("Orders"), {first, second, QStringLiteral("operator.join"),
+                                                                          QStringLiteral("operator.inversion")}, shown));
+        graph = shown.graph;
+        firstRekinding = shown.nodes.at(0)->uid();
         outputs.clear();
         inputs.clear();
-        for (Node* node : {static_cast<Node*>(graph->sourceNode()), split, a, b, join, inversion,
-                           static_cast<Node*>(graph->destinationNode())}) {
+        QList<Node*> nodes{graph->sourceNode(), shown.split};
+        nodes << shown.nodes << graph->destinationNode();
+        for (Node* node : std::as_const(nodes)) {
             for (Terminal* t : node->terminalList()) {
                 auto* generator = dynamic_cast<BaseGeneratorNode*>(node);
                 const bool wanted = generator ? (t == generator->inputTerminal() || t == generator->outputTerminal())
@@ -94,11 +86,6 @@ protected:
                     inputs.append(t);
             }
         }
-        KelNGObject* object = core()->addObjectFromNodeGraph(graph);
-        ASSERT_NE(object, nullptr);
-        settle();
-        clickRow(object);
-        ASSERT_EQ(window->objectEditorGraphView()->graph(), static_cast<KelNodes::NodeGraph*>(graph));
     }
 
     // The links as "output index > input index", sorted.

@@ -59,23 +59,12 @@ protected:
     // the node-graph view; the picture's alpha is free.
     void showEffect(QString const& type)
     {
-        core()->cancelRender();
-        graph = core()->rootGraph()->addSubGraph(-1);
-        ASSERT_NE(graph, nullptr);
-        graph->setName(QStringLiteral("Wires"));
-        graph->setUp(core()->sourceImage(), nullptr, nullptr, false);
-        split = graph->addNode(QStringLiteral("operator.split"), -1);
-        reader = graph->addNode(type, -1);
-        join = graph->addNode(QStringLiteral("operator.join"), -1);
-        ASSERT_TRUE(split && reader && join);
-        graph->destinationNode()->getTerminal(QStringLiteral("alpha"))->disconnectAll();
-        object = core()->addObjectFromNodeGraph(graph);
-        ASSERT_NE(object, nullptr);
-        settle();
-        clickRow(object);
-        ASSERT_EQ(window->objectEditorGraphView()->graph(), static_cast<KelNodes::NodeGraph*>(graph));
-        draw(graph->sourceNode(), "rgb", split, "rgb");
-        ASSERT_TRUE(linked(graph->sourceNode(), "rgb", split, "rgb"));
+        SplitEffect shown;
+        ASSERT_NO_FATAL_FAILURE(showSplitEffect(QStringLiteral("Wires"), {type, QStringLiteral("operator.join")}, shown));
+        graph = shown.graph;
+        split = shown.split;
+        reader = shown.nodes.at(0);
+        join = shown.nodes.at(1);
     }
 
     static bool linked(Node* from, char const* output, Node* to, char const* input)
@@ -136,7 +125,6 @@ protected:
         discardingEveryEdit([this] { EXPECT_TRUE(window->on_actionNew_triggered()); });
     }
 
-    KelNGObject* object = nullptr;
     VyxNodeGraph* graph = nullptr;
     Node* split = nullptr;
     Node* reader = nullptr;
