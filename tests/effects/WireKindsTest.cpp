@@ -72,6 +72,16 @@ protected:
         return out && in && out->connect(in) == 0;
     }
 
+    // The graph set up on the picture, a Split fed the source's colour, and a reader of `type`.
+    void start(VyxNodeGraph& graph, QString const& type, Node*& split, Node*& reader) const
+    {
+        ASSERT_EQ(graph.setUp(&picture), 0);
+        split = graph.addNode(QStringLiteral("operator.split"), -1);
+        reader = graph.addNode(type, -1);
+        ASSERT_TRUE(split && reader);
+        ASSERT_TRUE(wire(graph.sourceNode(), "rgb", split, "rgb"));
+    }
+
     const QImage picture = EffectTest::makeGradientImage(6, 4);
 };
 
@@ -85,13 +95,12 @@ TEST_F(WireKindsTest, AColourWireIsRefusedOnAReaderThatFeedsAChannelWhetherDropp
         for (bool dropped : {true, false}) {
             SCOPED_TRACE(dropped ? "dropped on the linked input" : "drawn into the free input first");
             VyxNodeGraph graph;
-            ASSERT_EQ(graph.setUp(&picture), 0);
+            Node* split = nullptr;
+            Node* reader = nullptr;
+            ASSERT_NO_FATAL_FAILURE(start(graph, type, split, reader));
             Node* src = graph.sourceNode();
-            Node* split = graph.addNode(QStringLiteral("operator.split"), -1);
-            Node* reader = graph.addNode(type, -1);
             Node* join = graph.addNode(QStringLiteral("operator.join"), -1);
-            ASSERT_TRUE(split && reader && join);
-            ASSERT_TRUE(wire(src, "rgb", split, "rgb"));
+            ASSERT_NE(join, nullptr);
             ASSERT_TRUE(wire(split, "g", join, "g"));
             ASSERT_TRUE(wire(split, "b", join, "b"));
             ASSERT_TRUE(wire(join, "rgb", graph.destinationNode(), "rgb"));
@@ -119,12 +128,10 @@ TEST_F(WireKindsTest, AColourWireIsRefusedOnAReaderThatFeedsThePicturesAlphaWhet
         for (bool dropped : {true, false}) {
             SCOPED_TRACE(dropped ? "dropped on the linked input" : "drawn into the free input first");
             VyxNodeGraph graph;
-            ASSERT_EQ(graph.setUp(&picture), 0);
+            Node* split = nullptr;
+            Node* reader = nullptr;
+            ASSERT_NO_FATAL_FAILURE(start(graph, type, split, reader));
             Node* src = graph.sourceNode();
-            Node* split = graph.addNode(QStringLiteral("operator.split"), -1);
-            Node* reader = graph.addNode(type, -1);
-            ASSERT_TRUE(split && reader);
-            ASSERT_TRUE(wire(src, "rgb", split, "rgb"));
             if (dropped) {
                 ASSERT_TRUE(wire(split, "g", reader, "in"));
                 ASSERT_TRUE(wire(reader, "out", graph.destinationNode(), "alpha"));

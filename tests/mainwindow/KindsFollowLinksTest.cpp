@@ -44,14 +44,6 @@ using KelVyxNodes::VyxNodeGraph;
 // Where a wire picked up is dropped: away from every node.
 const QPoint kAway(-400, -400);
 
-// The project's links and kinds, and its picture (none when it did not render).
-struct State
-{
-    std::string links;
-    std::string kinds;
-    QImage picture;
-};
-
 class KindsFollowLinks : public WindowUser
 {
 protected:
@@ -87,22 +79,9 @@ protected:
         settle();
     }
 
-    State state()
-    {
-        finishRenders();
-        const bool rendered = core()->renderer()->completedSucceeded();
-        return {GraphLinks::text(core()->rootGraph()), GraphLinks::kindsText(core()->rootGraph()),
-                rendered ? core()->resultImage()->convertToFormat(QImage::Format_ARGB32) : QImage()};
-    }
-
-    void expectAs(State const& expected, char const* when)
-    {
-        SCOPED_TRACE(when);
-        const State now = state();
-        EXPECT_EQ(now.links, expected.links);
-        EXPECT_EQ(now.kinds, expected.kinds);
-        EXPECT_TRUE(now.picture == expected.picture) << "the picture differs";
-    }
+    using State = ProjectState;
+    State state() { return projectState(); }
+    void expectAs(State const& expected, char const* when) { expectProjectAs(expected, when); }
 
     QUndoStack* history() const { return window->undoGroup()->activeStack(); }
 

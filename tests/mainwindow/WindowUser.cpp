@@ -1,5 +1,7 @@
 #include "WindowUser.h"
 
+#include "GraphLinks.h"
+
 #include "app/TemplateStoreTestSupport.h"
 
 #include "ui_MainWindow.h"
@@ -199,6 +201,23 @@ void WindowUser::showSplitEffect(QString const& name, QStringList const& types, 
     settle();
     ASSERT_TRUE(graph->sourceNode()->getTerminal(QStringLiteral("rgb"))->isConnectedTo(
         shown.split->getTerminal(QStringLiteral("rgb"))));
+}
+
+WindowUser::ProjectState WindowUser::projectState()
+{
+    finishRenders();
+    const bool rendered = core()->renderer()->completedSucceeded();
+    return {GraphLinks::text(core()->rootGraph()), GraphLinks::kindsText(core()->rootGraph()),
+            rendered ? core()->resultImage()->convertToFormat(QImage::Format_ARGB32) : QImage()};
+}
+
+void WindowUser::expectProjectAs(ProjectState const& expected, char const* when)
+{
+    SCOPED_TRACE(when);
+    const ProjectState now = projectState();
+    EXPECT_EQ(now.links, expected.links);
+    EXPECT_EQ(now.kinds, expected.kinds);
+    EXPECT_TRUE(now.picture == expected.picture) << "the picture differs";
 }
 
 KelNGObject* WindowUser::addNarrowingEffect(QString const& name)

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 class KelNGObject;
 class KelTimeline;
@@ -69,6 +70,16 @@ protected:
         QList<KelNodes::Node*> nodes;
     };
     void showSplitEffect(QString const& name, QStringList const& types, SplitEffect& shown);
+    // The project's links and kinds, and its picture (none when it did not render), once the
+    // window is at rest.
+    struct ProjectState
+    {
+        std::string links;
+        std::string kinds;
+        QImage picture;
+    };
+    ProjectState projectState();
+    void expectProjectAs(ProjectState const& expected, char const* when);
     KelNGObject* objectNamed(QString const& name) const;
     static KelNodes::Node* nodeOfType(KelNGObject* object, QString const& typeId);
     static KelUtils::Parameter* parameterOf(KelNodes::Node* node, QString const& name);

@@ -39,13 +39,6 @@ using KelVyxNodes::VyxNodeGraph;
 QStringList const kReaders{QStringLiteral("operator.blur"), QStringLiteral("operator.emboss"),
                            QStringLiteral("operator.sharpen")};
 
-struct State
-{
-    std::string links;
-    std::string kinds;
-    QImage picture;
-};
-
 class WiresAsDrawn : public WindowUser
 {
 protected:
@@ -94,22 +87,9 @@ protected:
         EXPECT_FALSE(window->statusBar()->currentMessage().isEmpty()) << "the status bar says nothing";
     }
 
-    State state()
-    {
-        finishRenders();
-        const bool rendered = core()->renderer()->completedSucceeded();
-        return {GraphLinks::text(core()->rootGraph()), GraphLinks::kindsText(core()->rootGraph()),
-                rendered ? core()->resultImage()->convertToFormat(QImage::Format_ARGB32) : QImage()};
-    }
-
-    void expectAs(State const& expected, char const* when)
-    {
-        SCOPED_TRACE(when);
-        const State now = state();
-        EXPECT_EQ(now.links, expected.links);
-        EXPECT_EQ(now.kinds, expected.kinds);
-        EXPECT_TRUE(now.picture == expected.picture) << "the picture differs";
-    }
+    using State = ProjectState;
+    State state() { return projectState(); }
+    void expectAs(State const& expected, char const* when) { expectProjectAs(expected, when); }
 
     // The picture shown is the one the project renders when saved and read again.
     void expectPictureAsSaved()
