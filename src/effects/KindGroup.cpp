@@ -24,11 +24,6 @@ BaseGeneratorNode* liveGeneratorOf(KelNodes::Node* node)
     return generator && !generator->isDying() ? generator : nullptr;
 }
 
-unsigned int preferredKind(unsigned int kinds)
-{
-    return (kinds & kGroupColour) ? kGroupColour : (kinds & kGroupChannel) ? kGroupChannel : 0u;
-}
-
 // What breaking a link costs: the effect's picture most, then a link whose reader read something
 // when the file was written, then any other.
 constexpr qint64 kPictureCost = qint64(1) << 40;
@@ -160,7 +155,8 @@ void KindGroup::decide()
     m_sourceKinds = m_source ? offeredKinds(m_source) : kGroupBoth;
     m_kinds = m_sourceKinds & m_readersTake;
     m_consistent = m_kinds != 0;
-    if (!m_consistent)
+    // A link weighed before it is made needs only the verdict.
+    if (!m_consistent && !m_change)
         chooseBroken();
     // Open to both, the group reads colour where its source offers it, and nothing decides
     // without a source.
