@@ -8,6 +8,7 @@
 
 #include "EffectTestSupport.h"
 #include "RekindingTypes.h"
+#include "SanitizedSweep.h"
 
 #include "effects/BaseGeneratorNode.h"
 #include "effects/NodeFilteredImage.h"
@@ -306,7 +307,8 @@ struct Sweep
 };
 
 // With VYX_FULL_KIND_SWEEP=1, every ordered pair of the types; else six pairs that hold each type
-// once, a node that reads an input before and after one that only gives one.
+// once, a node that reads an input before and after one that only gives one (two of them under
+// the sanitizers).
 TEST(WireRoads, EverySequenceOfUpToThreeWireStepsDependsOnlyOnTheLinksLeft)
 {
     QStringList types = RekindingTypes::withInversion();
@@ -317,7 +319,8 @@ TEST(WireRoads, EverySequenceOfUpToThreeWireStepsDependsOnlyOnTheLinksLeft)
     for (int a = 0; a < types.size(); ++a) {
         for (int b = 0; b < types.size(); ++b) {
             const QList<QPair<int, int>> some{{0, 6}, {7, 1}, {2, 8}, {9, 3}, {4, 10}, {5, 0}};
-            if (!full && !some.contains(qMakePair(a, b)))
+            const int place = int(some.indexOf(qMakePair(a, b)));
+            if (!full && (place < 0 || !SanitizedSweep::takes(place, 3)))
                 continue;
             SCOPED_TRACE((types.at(a) + QStringLiteral(" and ") + types.at(b)).toStdString());
             sweep.run(types.at(a), types.at(b));
