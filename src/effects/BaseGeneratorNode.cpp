@@ -82,6 +82,19 @@ void BaseGeneratorNode::onDisconnect(KelNodes::Terminal const* own, KelNodes::Te
 
 bool BaseGeneratorNode::admitsLink(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const
 {
+    return weighLink(own, peer, nullptr);
+}
+
+QString BaseGeneratorNode::linkRefusal(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const
+{
+    QString refusal;
+    if (weighLink(own, peer, &refusal))
+        return VyxNode::linkRefusal(own, peer);
+    return refusal;
+}
+
+bool BaseGeneratorNode::weighLink(KelNodes::Terminal const* own, KelNodes::Terminal const* peer, QString* refusal) const
+{
     // Links made again are settled together afterwards; a link a user draws must leave a kind
     // that serves every link of the nodes it joins, the links it replaces gone.
     if (m_dying || !own || !peer || (own != m_inputTerminal && own != m_outputTerminal)
@@ -99,9 +112,11 @@ bool BaseGeneratorNode::admitsLink(KelNodes::Terminal const* own, KelNodes::Term
         }
     }
     const KindGroup group(const_cast<BaseGeneratorNode*>(this), &change);
-    if (own == m_inputTerminal && group.hasSource() && group.sourceKinds() == 0)
-        return false;
-    return group.consistent();
+    if (group.consistent() && !(own == m_inputTerminal && group.hasSource() && group.sourceKinds() == 0))
+        return true;
+    if (refusal)
+        *refusal = group.refusal();
+    return false;
 }
 
 void BaseGeneratorNode::linksChanged(KelNodes::Terminal const* own)
@@ -147,6 +162,8 @@ void BaseGeneratorNode::takeSettledKinds(SettledKinds const& settled)
                          || (m_inputTerminal && m_inputTerminal->inputMask() != settled.input)
                          || (m_outputTerminal && m_outputTerminal->outputMask() != settled.output);
     m_kind = settled.kind;
+    if (settled.final)
+        m_stored = StoredKinds();
     if (m_inputTerminal)
         m_inputTerminal->setInputMask(settled.input);
     if (m_outputTerminal)
@@ -196,6 +213,8 @@ int BaseGeneratorNode::storeStateSpecific(QDomDocument& document, QDomElement& s
 int BaseGeneratorNode::loadStateSpecific(QDomElement const& section)
 {
     // The kinds stored stand until the node's links are made again and settle them.
+    // They are kept beside, for the links no kind serves, until the links settled.
+    m_stored = StoredKinds();
     const QDomElement flags = section.firstChildElement(QStringLiteral("termflags"));
     if (flags.isNull())
         return 0;
@@ -212,6 +231,9 @@ int BaseGeneratorNode::loadStateSpecific(QDomElement const& section)
         if (ok)
             m_outputTerminal->setOutputMask(mask);
     }
+    m_stored.known = true;
+    m_stored.input = m_inputTerminal ? m_inputTerminal->inputMask() : 6u;
+    m_stored.output = m_outputTerminal ? m_outputTerminal->outputMask() : 7u;
     return 0;
 }
 

@@ -30,6 +30,7 @@ public:
     int onConnect(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) override;
     void onDisconnect(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) override;
     bool admitsLink(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const override;
+    QString linkRefusal(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const override;
     void linksChanged(KelNodes::Terminal const* own) override;
     void openKinds() override;
     void settleKinds(KelNodes::KindSettling::Round& round) override;
@@ -54,8 +55,20 @@ public:
         unsigned int input = 6;
         unsigned int output = 7;
         KelNodes::Terminal const* feeding = nullptr;
+        bool final = true; // false while links no kind serves are still to be broken
     };
     void takeSettledKinds(SettledKinds const& settled);
+
+    // The kinds a file stored for the node, known until its links have settled: what its
+    // readers read when the file was written, so that a link no kind serves is broken where
+    // that costs the least.
+    struct StoredKinds
+    {
+        bool known = false;
+        unsigned int input = 6;
+        unsigned int output = 7;
+    };
+    StoredKinds const& storedKinds() const { return m_stored; }
 
 protected:
     // After the masks changed: nodes whose parameters follow the output's kind update them.
@@ -68,9 +81,12 @@ protected:
 
 private:
     void readUpstream(KelNodes::Terminal const* feeding);
+    // The group as it would stand with the link of `own` with `peer` made.
+    bool weighLink(KelNodes::Terminal const* own, KelNodes::Terminal const* peer, QString* refusal) const;
 
     unsigned int m_kind = 0;
     bool m_dying = false;
+    StoredKinds m_stored;
 };
 
 } // namespace KelVyxNodes

@@ -1,7 +1,13 @@
 #include "effects/KindGroup.h"
 
 #include "effects/BaseGeneratorNode.h"
+#include "effects/KindWords.h"
+#include "effects/NodeFilteredImage.h"
 #include "effects/VyxTerminal.h"
+
+#include <QCoreApplication>
+
+#include <array>
 
 namespace KelVyxNodes {
 
@@ -18,9 +24,25 @@ BaseGeneratorNode* liveGeneratorOf(KelNodes::Node* node)
     return generator && !generator->isDying() ? generator : nullptr;
 }
 
-unsigned int preferredKind(unsigned int kinds)
+// What breaking a link costs: the effect's picture most, then a link whose reader read something
+// when the file was written, then any other.
+constexpr qint64 kPictureCost = qint64(1) << 40;
+constexpr qint64 kReadCost = qint64(1) << 20;
+constexpr qint64 kOtherCost = 1;
+
+// The kinds a peer output's generators give a reader, whatever its mask shows.
+unsigned int lookedUpKinds(KelNodes::Terminal const* peer)
 {
-    return (kinds & kGroupColour) ? kGroupColour : (kinds & kGroupChannel) ? kGroupChannel : 0u;
+    if (auto const* terminal = dynamic_cast<VyxTerminal const*>(peer)) {
+        const unsigned int own = (terminal->toBase3DGenerator() ? kGroupColour : 0u)
+                                 | (terminal->toBase1DGenerator() ? kGroupChannel : 0u);
+        if (own)
+            return own;
+    }
+    auto const* host = peer ? dynamic_cast<VyxNode const*>(peer->hostNode()) : nullptr;
+    if (!host)
+        return 0;
+    return (host->toBase3DGenerator() ? kGroupColour : 0u) | (host->toBase1DGenerator() ? kGroupChannel : 0u);
 }
 
 } // namespace
@@ -33,18 +55,9 @@ KindGroup::KindGroup(BaseGeneratorNode* start, Change const* change) : m_change(
 
 unsigned int KindGroup::offeredKinds(KelNodes::Terminal const* peer)
 {
-    if (!peer)
-        return 0;
-    if (auto const* terminal = dynamic_cast<VyxTerminal const*>(peer)) {
-        const unsigned int own = (terminal->toBase3DGenerator() ? kGroupColour : 0u)
-                                 | (terminal->toBase1DGenerator() ? kGroupChannel : 0u);
-        if (own)
-            return own;
-    }
-    auto const* host = dynamic_cast<VyxNode const*>(peer->hostNode());
-    if (!host)
-        return 0;
-    return (host->toBase3DGenerator() ? kGroupColour : 0u) | (host->toBase1DGenerator() ? kGroupChannel : 0u);
+    // A plain terminal is read through its host, which may give a kind the terminal does not
+    // offer (the source's alpha behind its colour terminal): only what the mask shows counts.
+    return peer ? lookedUpKinds(peer) & peer->outputMask() & kGroupBoth : 0u;
 }
 
 QList<KelNodes::Terminal const*> KindGroup::peersOf(KelNodes::Terminal const* own) const
@@ -114,6 +127,7 @@ void KindGroup::gather(BaseGeneratorNode* start)
         BaseGeneratorNode* generator = peer ? liveGeneratorOf(peer->hostNode()) : nullptr;
         if (generator && peer == generator->outputTerminal()) {
             m_members[i].parent = m_index.value(generator);
+            m_members[m_members[i].parent].children.append(i);
         } else if (m_root < 0) {
             // Every member reads one input at most, so a group met through links has one first
             // member, the one fed from outside the group or not at all.
@@ -133,18 +147,126 @@ void KindGroup::decide()
         m_linked = false;
         return;
     }
-    unsigned int readersTake = kGroupBoth;
     for (Member const& member : std::as_const(m_members)) {
         for (KelNodes::Terminal const* reader : member.readers)
-            readersTake &= reader->inputMask();
+            m_readersTake &= reader->inputMask();
     }
-    m_sourceKinds = m_source ? offeredKinds(m_source) & kGroupBoth : kGroupBoth;
-    m_kind = preferredKind(m_sourceKinds & readersTake);
-    if (m_kind == 0) {
-        m_consistent = false;
-        m_kind = preferredKind(m_sourceKinds) ? preferredKind(m_sourceKinds)
-                 : preferredKind(readersTake) ? preferredKind(readersTake) : kGroupColour;
+    m_readersTake &= kGroupBoth;
+    m_sourceKinds = m_source ? offeredKinds(m_source) : kGroupBoth;
+    m_kinds = m_sourceKinds & m_readersTake;
+    m_consistent = m_kinds != 0;
+    // A link weighed before it is made needs only the verdict.
+    if (!m_consistent && !m_change)
+        chooseBroken();
+    // Open to both, the group reads colour where its source offers it, and nothing decides
+    // without a source.
+    m_kind = m_kinds == kGroupBoth ? (m_source ? kGroupColour : 0u) : m_kinds;
+}
+
+qint64 KindGroup::costOf(KelNodes::Terminal const* output, KelNodes::Terminal const* input) const
+{
+    if (dynamic_cast<NodeFilteredImage const*>(input->hostNode()))
+        return kPictureCost;
+    // What the reader read when the file was written, by the kinds the file stored.
+    auto* writer = liveGeneratorOf(output->hostNode());
+    if (!writer || output != writer->outputTerminal())
+        return lookedUpKinds(output) ? kReadCost : kOtherCost;
+    BaseGeneratorNode::StoredKinds const stored = writer->storedKinds();
+    if (!stored.known)
+        return kReadCost;
+    unsigned int offered = stored.input & stored.output & kGroupBoth;
+    auto* reader = liveGeneratorOf(input->hostNode());
+    if (!reader || input != reader->inputTerminal())
+        offered &= input->inputMask();
+    return offered ? kReadCost : kOtherCost;
+}
+
+void KindGroup::chooseBroken()
+{
+    // Members are linked as a tree from the root: for each member and each kind it may carry,
+    // the least cost of its part of the tree, a link to a member breakable to let that one
+    // carry the other kind.
+    constexpr std::array<unsigned int, 2> kinds{kGroupColour, kGroupChannel};
+    QList<int> order{m_root};
+    for (int i = 0; i < order.size(); ++i)
+        order.append(m_members.at(order.at(i)).children);
+    QList<std::array<qint64, 2>> cost(m_members.size(), {0, 0});
+    auto best = [&cost](int member) { return std::min(cost[member][0], cost[member][1]); };
+    for (qsizetype o = order.size() - 1; o >= 0; --o) {
+        const int i = order.at(o);
+        Member const& member = m_members.at(i);
+        for (int k = 0; k < 2; ++k) {
+            qint64 sum = 0;
+            for (KelNodes::Terminal const* reader : member.readers) {
+                if ((reader->inputMask() & kinds[k]) == 0)
+                    sum += costOf(member.node->outputTerminal(), reader);
+            }
+            for (int child : member.children) {
+                const qint64 cut = best(child) + costOf(member.node->outputTerminal(),
+                                                        m_members.at(child).node->inputTerminal());
+                sum += std::min(cost[child][k], cut);
+            }
+            cost[i][k] = sum;
+        }
     }
+    qint64 total[2];
+    for (int k = 0; k < 2; ++k) {
+        total[k] = cost[m_root][k];
+        if (m_source && (m_sourceKinds & kinds[k]) == 0)
+            total[k] += costOf(m_source, m_members.at(m_root).node->inputTerminal());
+    }
+    // Even, the source's kind and then colour keep the most of what was read.
+    int rootKind = total[0] < total[1] ? 0 : total[1] < total[0] ? 1 : (m_sourceKinds & kinds[1]) && !(m_sourceKinds & kinds[0]) ? 1 : 0;
+    m_kinds = kinds[rootKind];
+    if (m_source && (m_sourceKinds & m_kinds) == 0)
+        m_broken.append({const_cast<KelNodes::Terminal*>(m_source), m_members.at(m_root).node->inputTerminal()});
+    QHash<int, int> kindOf{{m_root, rootKind}};
+    for (int i : std::as_const(order)) {
+        Member const& member = m_members.at(i);
+        const int k = kindOf.value(i);
+        for (KelNodes::Terminal const* reader : member.readers) {
+            if ((reader->inputMask() & kinds[k]) == 0)
+                m_broken.append({member.node->outputTerminal(), const_cast<KelNodes::Terminal*>(reader)});
+        }
+        for (int child : member.children) {
+            KelNodes::Terminal* input = m_members.at(child).node->inputTerminal();
+            const qint64 cut = best(child) + costOf(member.node->outputTerminal(), input);
+            if (cost[child][k] <= cut) {
+                kindOf.insert(child, k);
+            } else {
+                kindOf.insert(child, cost[child][0] <= cost[child][1] ? 0 : 1);
+                m_broken.append({member.node->outputTerminal(), input});
+            }
+        }
+    }
+}
+
+QString KindGroup::refusal() const
+{
+    if (m_consistent || m_root < 0)
+        return QString();
+    BaseGeneratorNode const* first = m_members.at(m_root).node;
+    if (m_source && m_sourceKinds == 0)
+        return QCoreApplication::translate("KindGroup", "%1 offers nothing \"%2\" can read.")
+            .arg(KindWords::end(m_source), first->displayName());
+    // A reader the source's kind does not serve, or two readers that take no kind in common.
+    KelNodes::Terminal const* other = nullptr;
+    for (Member const& member : m_members) {
+        for (KelNodes::Terminal const* reader : member.readers) {
+            const unsigned int takes = reader->inputMask() & kGroupBoth;
+            if (m_source && (takes & m_sourceKinds) == 0)
+                return QCoreApplication::translate("KindGroup", "%1 gives %2, and %3, which would read it through \"%4\", takes %5.")
+                    .arg(KindWords::end(m_source), KindWords::of(m_sourceKinds), KindWords::end(reader),
+                         member.node->displayName(), KindWords::of(takes));
+            if (!m_source && other && (takes & other->inputMask()) == 0)
+                return QCoreApplication::translate("KindGroup", "%1 takes %2 and %3 takes %4, and \"%5\" can give only one of them.")
+                    .arg(KindWords::end(other), KindWords::of(other->inputMask()), KindWords::end(reader),
+                         KindWords::of(takes), member.node->displayName());
+            if (!other)
+                other = reader;
+        }
+    }
+    return QCoreApplication::translate("KindGroup", "No kind serves every link of \"%1\".").arg(first->displayName());
 }
 
 void KindGroup::settle(KelNodes::KindSettling::Round& round) const
@@ -164,23 +286,15 @@ void KindGroup::settle(KelNodes::KindSettling::Round& round) const
         } else {
             // A linked input takes either kind, as when it was linked first: a wire dropped on
             // it in place of its link is weighed by the group (BaseGeneratorNode::admitsLink).
-            settled.input = feeding ? kGroupBoth : m_kind;
-            settled.output = m_kind | 1u;
+            settled.input = feeding ? kGroupBoth : m_kinds;
+            settled.output = m_kinds | 1u;
         }
         settled.feeding = feeding;
+        settled.final = m_consistent;
         member.node->takeSettledKinds(settled);
         round.settled.insert(member.node);
-        if (m_consistent)
-            continue;
-        for (KelNodes::Terminal const* reader : member.readers) {
-            if ((reader->inputMask() & m_kind) == 0)
-                round.unserved.append({member.node->outputTerminal(),
-                                       const_cast<KelNodes::Terminal*>(reader)});
-        }
     }
-    if (!m_consistent && m_source && (m_sourceKinds & m_kind) == 0 && m_root >= 0)
-        round.unserved.append({const_cast<KelNodes::Terminal*>(m_source),
-                               m_members.at(m_root).node->inputTerminal()});
+    round.unserved.append(m_broken);
 }
 
 } // namespace KelVyxNodes

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QString>
 
 namespace KelNodes {
 class Terminal;
@@ -16,10 +17,11 @@ class BaseGeneratorNode;
 
 // The generator nodes that one node's kinds depend on: those linked output to input with it,
 // at any distance. Such a node passes on what it reads, so the whole group carries one kind,
-// decided by what lies around it: the source that feeds its first node (colour preferred
-// where the source offers both) and the inputs outside the group that read it. A node's output
-// then offers that kind and a free input takes only it; an input that holds a link takes either,
-// and a wire dropped on it is weighed against the whole group (KINDS.md).
+// decided by what lies around it: what the output feeding its first node offers, and what the
+// inputs outside the group that read it take. Where neither decides, the group stays open to
+// both kinds, as an unlinked node is. A node's output then offers the kinds left and a free
+// input takes only them; an input that holds a link takes either, and a wire dropped on it is
+// weighed against the whole group (KINDS.md).
 //
 // Built on the links as they stand, or as they would stand with one link made (the links it
 // would replace gone), so a link can be weighed before anything changes.
@@ -40,13 +42,16 @@ public:
     // What the source feeding the group offers (2 one channel, 4 colour; 6 without a source).
     unsigned int sourceKinds() const { return m_sourceKinds; }
     bool hasSource() const { return m_source != nullptr; }
+    // Why the group cannot be served, in a user's words (empty when it can).
+    QString refusal() const;
 
     // Gives every member its kinds and upstream generator, marks the members settled in
-    // `round`, and lists there the links the kind cannot serve (only a group that is not
-    // consistent has such links).
+    // `round`, and lists there the links to break where no kind serves them all: those that
+    // cost the least (KINDS.md).
     void settle(KelNodes::KindSettling::Round& round) const;
 
-    // The kinds behind a peer: its terminal's own generators where it has any, else its host's.
+    // The kinds a peer output offers a reader: those its mask shows, where a reader finds a
+    // generator of the kind (the terminal's own, else its host's).
     static unsigned int offeredKinds(KelNodes::Terminal const* peer);
 
 private:
@@ -54,12 +59,17 @@ private:
     {
         BaseGeneratorNode* node = nullptr;
         int parent = -1;                          // the member feeding the input
+        QList<int> children;                      // the members the output feeds
         QList<KelNodes::Terminal const*> readers; // inputs outside the group the output feeds
     };
+    using Link = QPair<KelNodes::Terminal*, KelNodes::Terminal*>; // output, input
 
     QList<KelNodes::Terminal const*> peersOf(KelNodes::Terminal const* own) const;
     void gather(BaseGeneratorNode* start);
     void decide();
+    // The links whose breaking costs the least and leaves every part served.
+    void chooseBroken();
+    qint64 costOf(KelNodes::Terminal const* output, KelNodes::Terminal const* input) const;
 
     Change const* m_change;
     QList<Member> m_members;
@@ -67,9 +77,12 @@ private:
     KelNodes::Terminal const* m_source = nullptr; // the outside output feeding the root
     int m_root = -1;
     unsigned int m_sourceKinds = 6;
-    unsigned int m_kind = 0; // 0 while unlinked
+    unsigned int m_readersTake = 6;
+    unsigned int m_kinds = 6; // what the group carries: 2, 4, or 6 while open
+    unsigned int m_kind = 0;  // what it reads: 0 while nothing decides
     bool m_linked = false;
     bool m_consistent = true;
+    QList<Link> m_broken;
 };
 
 } // namespace KelVyxNodes

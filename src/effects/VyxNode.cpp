@@ -2,6 +2,7 @@
 
 #include "effects/Base1DGenerator.h"
 #include "effects/Base3DGenerator.h"
+#include "effects/KindWords.h"
 #include "effects/NodeOriginalImage.h"
 #include "effects/RenderStack.h"
 #include "effects/SharedOutputMemo.h"
@@ -105,6 +106,12 @@ Base1DGenerator const* VyxNode::alphaGenerator() const
     KelNodes::Node* source = m_parentGraph->findFirstNode(NodeOriginalImage::m_descriptor.typeUuid, true);
     auto* effect = dynamic_cast<VyxNode*>(source);
     return effect ? effect->toBase1DGenerator() : nullptr;
+}
+
+QString VyxNode::linkRefusal(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const
+{
+    const QString words = KindWords::mismatch(own, peer);
+    return words.isEmpty() ? KelNodes::Node::linkRefusal(own, peer) : words;
 }
 
 VyxTerminal* VyxNode::addTerminal(QString const& name, unsigned int inputMask,

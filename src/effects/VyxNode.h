@@ -42,6 +42,9 @@ public:
     virtual Base1DGenerator const* toBase1DGenerator() const;
     virtual Base3DGenerator const* toBase3DGenerator() const;
 
+    // Kinds that do not meet are told by their names (one channel, colour).
+    QString linkRefusal(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const override;
+
     // Called once per render before any sample; 0 to go on, negative to abort the render.
     virtual int onFilterStart(KelUtils::StatusObserver* observer);
     virtual void onFilterStop(KelUtils::StatusObserver* observer);

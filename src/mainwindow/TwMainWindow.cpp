@@ -288,6 +288,7 @@ void TwMainWindow::connectGraphView()
             &TwMainWindow::nodeConnectionChangedInGraphView);
     connect(view, &KelNGNodeGraphView::nodeParameterChanged, this, &TwMainWindow::nodeParameterChanged);
     connect(view, &KelNGNodeGraphView::nodeDragAndDrop, this, &TwMainWindow::nodeDragAndDrop);
+    connect(view, &KelNGNodeGraphView::wireRefused, this, &TwMainWindow::wireRefused);
     connect(view, &KelNGNodeGraphView::selectedNodeChanged, this, &TwMainWindow::selectedNodeChanged);
     connect(view, &KelNGNodeGraphView::objectGraphChanged, this, &TwMainWindow::objectGraphChanged);
     connect(view, &KelNGNodeGraphView::nodePositionsChanged, this, &TwMainWindow::nodePositionsChanged);
@@ -581,6 +582,11 @@ void TwMainWindow::renderingFinished()
         m_ui->imageView->setMessage(tr("Rendering failed or canceled: %1.").arg(ShownText::bounded(reason)));
     else
         m_ui->imageView->setMessage(tr("Rendering failed or canceled"));
+    // The render's messages took the status bar's place: why a wire was refused comes back.
+    if (!m_wireRefusal.isEmpty()) {
+        statusBarShowMessage(m_wireRefusal);
+        m_wireRefusal.clear();
+    }
 
     if (isNodeGraphViewMode()) {
         // The node pictures read the graph: the render thread must have ended.

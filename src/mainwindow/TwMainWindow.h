@@ -180,6 +180,9 @@ public slots:
     void nodeParameterChanged(KelNGNodeGraphView* view, KelNodes::Node* node);
     void nodeDragAndDrop(KelNGNodeGraphView* view, KelNodes::Node* dragged,
                          KelNodes::Node* target);
+    // Says in the status bar why a wire let go in the node-graph view was not made, and again
+    // once the render the view set off has shown its messages there.
+    void wireRefused(QString const& why);
     void selectedNodeChanged(KelNGNode* node);
     void objectGraphChanged();
     void nodePositionsChanged();
@@ -253,6 +256,7 @@ private:
     TwCore* m_core = nullptr;
     QUndoGroup* m_undoGroup = nullptr;
     LastingMessage* m_lastingMessage = nullptr;
+    QString m_wireRefusal;
     TwUndoHistories* m_histories = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;

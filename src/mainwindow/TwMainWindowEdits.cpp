@@ -135,6 +135,12 @@ void TwMainWindow::nodeDragAndDrop(KelNGNodeGraphView*, KelNodes::Node* dragged,
     undoStackOf(dragged)->push(new TwCmdNodeDragAndDrop(m_core, topLevelGraphOf(dragged), dragged, target));
 }
 
+void TwMainWindow::wireRefused(QString const& why)
+{
+    m_wireRefusal = why;
+    statusBarShowMessage(why);
+}
+
 void TwMainWindow::nodeParameterChanged(KelNGNodeGraphView* view, KelNodes::Node* node)
 {
     // The render reads the graph without a lock: stop it before the update writes.

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <vector>
 
+#include <QCoreApplication>
+
 namespace KelNodes {
 
 Node::Node(int uid, QString const& name, NodeGraph* parent)
@@ -671,6 +673,19 @@ int Node::loadConnection(Node* other, QString const& ownTerminal, QString const&
 bool Node::admitsLink(Terminal const* /*own*/, Terminal const* /*peer*/) const
 {
     return true;
+}
+
+QString Node::linkRefusal(Terminal const* own, Terminal const* peer) const
+{
+    if (!own || !peer)
+        return QString();
+    const bool meet = (own->outputMask() & peer->inputMask()) != 0 || (own->inputMask() & peer->outputMask()) != 0;
+    if (!meet)
+        return QCoreApplication::translate("Node", "\"%1\" (%2) and \"%3\" (%4) take no kind in common.")
+            .arg(displayName(), own->name(), peer->hostNode() ? peer->hostNode()->displayName() : QString(), peer->name());
+    if (!admitsLink(own, peer))
+        return QCoreApplication::translate("Node", "\"%1\" does not take a link of its terminal %2.").arg(displayName(), own->name());
+    return QString();
 }
 
 void Node::linksChanged(Terminal const* /*own*/)

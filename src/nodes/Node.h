@@ -171,6 +171,9 @@ public:
     // Whether the node takes a link of `own` with `peer` that the masks admit, asked before
     // anything changes (a refused link drops no link it would replace). Default: yes.
     virtual bool admitsLink(Terminal const* own, Terminal const* peer) const;
+    // Why, in a user's words, the node does not take a link of `own` with `peer`: their kinds do
+    // not meet, or admitsLink says no. Empty when it takes it.
+    virtual QString linkRefusal(Terminal const* own, Terminal const* peer) const;
     // After a link of `own` was made or broken (both ends are told, the link lists up to date).
     // Default: nothing.
     virtual void linksChanged(Terminal const* own);

@@ -5,6 +5,8 @@
 #include "nodes/NodeDependencies.h"
 #include "nodes/NodeGraph.h"
 
+#include <QCoreApplication>
+
 namespace KelNodes {
 
 Terminal::Terminal(Node* host, QString const& name, unsigned int inputMask,
@@ -44,6 +46,35 @@ bool Terminal::canConnect(Terminal const* peer) const
         return false;
     return !NodeDependencies::linkWouldCycle(m_host, m_inputMask != 0, peer->m_host,
                                              peer->m_inputMask != 0);
+}
+
+QString Terminal::refusal(Terminal const* peer) const
+{
+    if (!peer || peer == this)
+        return QCoreApplication::translate("Terminal", "A wire joins two terminals.");
+    auto end = [](Terminal const* terminal) {
+        return QStringLiteral("\"%1\" (%2)").arg(terminal->m_host ? terminal->m_host->displayName() : QString(),
+                                                terminal->m_name);
+    };
+    if (isConnectedTo(peer))
+        return QCoreApplication::translate("Terminal", "%1 and %2 are linked already.").arg(end(this), end(peer));
+    const bool meet = (peer->m_inputMask & m_outputMask) != 0 || (peer->m_outputMask & m_inputMask) != 0;
+    for (Terminal const* side : {this, peer}) {
+        Terminal const* other = side == this ? peer : this;
+        if ((!meet || !side->m_host || !side->m_host->admitsLink(side, other)) && side->m_host) {
+            const QString words = side->m_host->linkRefusal(side, other);
+            if (!words.isEmpty())
+                return words;
+        }
+    }
+    if (!meet || !admitted(peer))
+        return QCoreApplication::translate("Terminal", "%1 and %2 do not go together.").arg(end(this), end(peer));
+    if (NodeDependencies::linkWouldCycle(m_host, m_inputMask != 0, peer->m_host, peer->m_inputMask != 0)) {
+        Terminal const* input = m_inputMask != 0 ? this : peer;
+        return QCoreApplication::translate("Terminal", "%1 would read its own result, in a loop.")
+            .arg(QStringLiteral("\"%1\"").arg(input->m_host ? input->m_host->displayName() : QString()));
+    }
+    return QString();
 }
 
 int Terminal::connect(Terminal* peer)

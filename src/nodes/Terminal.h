@@ -33,6 +33,8 @@ public:
     // link that would make a node depend on itself (also through graph membership). Changes
     // nothing.
     bool canConnect(Terminal const* peer) const;
+    // Why canConnect() says no, in a user's words; empty when it says yes.
+    QString refusal(Terminal const* peer) const;
     // 0, or -1 when refused: canConnect() false, or a host's onConnect refusing. A single-link
     // terminal drops its old link first.
     virtual int connect(Terminal* peer);

@@ -44,10 +44,13 @@ KelNGNodeConnection::~KelNGNodeConnection()
 bool KelNGNodeConnection::canConnect(KelNodes::Terminal* other) const
 {
     KelNodes::Terminal* source = sourceTerminal();
-    if (!other || !source)
-        return false;
-    return (other->inputMask() & source->outputMask()) != 0
-           || (other->outputMask() & source->inputMask()) != 0;
+    return other && source && source->canConnect(other);
+}
+
+QString KelNGNodeConnection::refusal(KelNodes::Terminal* other) const
+{
+    KelNodes::Terminal* source = sourceTerminal();
+    return source && other ? source->refusal(other) : QString();
 }
 
 void KelNGNodeConnection::setDestination(KelNGNode* node, KelNodes::Terminal* terminal)
@@ -61,12 +64,18 @@ void KelNGNodeConnection::setDestination(KelNGNode* node, KelNodes::Terminal* te
     m_destinationTerminal = terminal;
     m_connected = false;
     if (node && terminal) {
-        if (canConnect(terminal)) {
+        if (terminal != m_weighed) {
+            m_weighed = terminal;
+            m_weighedFits = canConnect(terminal);
+        }
+        if (m_weighedFits) {
             node->setHighlightedTerminal(terminal);
             m_destinationRect = node->rectForTerminal(terminal);
         } else {
             m_destinationTerminal = nullptr;
         }
+    } else {
+        m_weighed = nullptr;
     }
 }
 

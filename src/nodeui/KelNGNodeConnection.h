@@ -28,11 +28,14 @@ public:
     // Takes the curve item out of its scene and deletes it.
     ~KelNGNodeConnection() override;
 
-    // Whether `other` fits the source terminal, in either direction.
+    // Whether the model would link `other` with the source terminal, in either direction, by
+    // the rule the link itself is made by (kinds, the nodes' say, loops).
     bool canConnect(KelNodes::Terminal* other) const;
+    // Why it would not, in a user's words; empty when it would.
+    QString refusal(KelNodes::Terminal* other) const;
     ConnectingLineItem* lineItem() const { return m_lineItem; }
 
-    // The loose end while dragging; a compatible terminal is highlighted on its node.
+    // The loose end while dragging; a terminal the wire can link is highlighted on its node.
     void setDestination(KelNGNode* node, KelNodes::Terminal* terminal);
     // For a link that already exists in the model.
     void setConnectedDestination(KelNGNode* node, KelNodes::Terminal* terminal);
@@ -64,6 +67,10 @@ private:
     QPointer<KelNGNode> m_destinationNode;
     KelNodes::Terminal* m_sourceTerminal;
     KelNodes::Terminal* m_destinationTerminal = nullptr;
+    // The terminal last weighed while dragging, and whether it can be linked: a move over the
+    // same terminal weighs it again only after a change.
+    KelNodes::Terminal* m_weighed = nullptr;
+    bool m_weighedFits = false;
     QRectF m_sourceRect;
     QRectF m_destinationRect;
     bool m_connected = false;

@@ -695,8 +695,7 @@ void KelNGNodeGraphView::mouseReleaseEvent(QMouseEvent* event)
         m_draggedWire = nullptr;
         // A link the model would refuse becomes no step: pushing even an obsolete command cuts
         // the redo history.
-        if (wire && m_targetNode && m_targetTerminal && wire->canConnect(m_targetTerminal)
-            && wire->sourceTerminal()->canConnect(m_targetTerminal)) {
+        if (wire && m_targetNode && m_targetTerminal && wire->canConnect(m_targetTerminal)) {
             QPointer<KelNGNodeConnection> guard(wire);
             emit nodeConnectionChangedInGraphView(this, wire, true);
             // Nobody took the wire: it goes.
@@ -705,6 +704,8 @@ void KelNGNodeGraphView::mouseReleaseEvent(QMouseEvent* event)
             graphHasChanged();
             m_hoverNode = nullptr;
         } else {
+            // Let go on a terminal that does not take it: the user is told why.
+            const QString why = wire && m_targetNode && m_targetTerminal ? wire->refusal(m_targetTerminal) : QString();
             if (wire) {
                 for (KelNGNode* node : {wire->sourceNode(), wire->destinationNode()}) {
                     if (!node)
@@ -715,6 +716,8 @@ void KelNGNodeGraphView::mouseReleaseEvent(QMouseEvent* event)
                 delete wire;
             }
             graphHasChanged();
+            if (!why.isEmpty())
+                emit wireRefused(why);
         }
     } else {
         if (m_topNode && point == m_pressPos && m_topNode->checkForUIActionAtPos(scenePoint))

@@ -110,6 +110,8 @@ signals:
     void nodeConnectionChangedInGraphView(KelNGNodeGraphView* view, KelNGNodeConnection* wire,
                                           bool connected);
     void nodeDragAndDrop(KelNGNodeGraphView* view, KelNodes::Node* node, KelNodes::Node* group);
+    // A wire let go on a terminal the model would not link it to: why, in a user's words.
+    void wireRefused(QString const& why);
     void topLevelGraphChanged();
     void objectGraphChanged();
     void materialGraphChanged();

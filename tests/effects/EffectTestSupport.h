@@ -14,6 +14,8 @@
 #include "effects/NodeOriginalImage.h"
 #include "effects/VyxNode.h"
 #include "effects/VyxNodeGraph.h"
+#include "nodes/Node.h"
+#include "nodes/NodeGraph.h"
 #include "nodes/Terminal.h"
 #include "params/StatusObserver.h"
 
@@ -226,5 +228,49 @@ public:
     unsigned int getSample(QPoint const&) const override { return m_value; }
     unsigned int m_value;
 };
+
+// A w x h picture whose every pixel differs, its alpha too: alpha0 + alphaX * x + alphaY * y.
+inline QImage makeTranslucentGradientImage(int w, int h, int alpha0, int alphaX, int alphaY)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, (unsigned(alpha0 + alphaX * x + alphaY * y) << 24) | (gradientPixel(x, y) & 0xFFFFFFu));
+    }
+    return image;
+}
+
+// The picture `root` renders on `picture`; null when the render fails.
+inline QImage renderedPicture(KelVyxNodes::VyxNodeGraph& root, QImage const* picture)
+{
+    if (root.setUp(picture) != 0)
+        return QImage();
+    CountingObserver observer;
+    return root.filter(&observer) == 0 ? root.resultImage().copy() : QImage();
+}
+
+// Every link of the tree, each once from its input's side, and every terminal's kinds, by the
+// nodes' uids (a load keeps them), sorted.
+inline QStringList wiring(KelNodes::NodeGraph const* graph)
+{
+    QStringList lines;
+    for (KelNodes::Node const* node : graph->nodes()) {
+        for (KelNodes::Terminal const* t : node->terminalList()) {
+            if (t->hostNode() != node)
+                continue;
+            lines << QStringLiteral("%1 %2 kinds %3/%4").arg(node->uid()).arg(t->name()).arg(t->inputMask()).arg(t->outputMask());
+            if (!t->isInput())
+                continue;
+            for (KelNodes::Terminal const* peer : t->connections())
+                lines << QStringLiteral("%1 %2 -> %3 %4")
+                             .arg(peer->hostNode()->uid())
+                             .arg(peer->name(), QString::number(node->uid()), t->name());
+        }
+        if (KelNodes::NodeGraph const* sub = node->toNodeGraph())
+            lines << wiring(sub);
+    }
+    lines.sort();
+    return lines;
+}
 
 } // namespace EffectTest

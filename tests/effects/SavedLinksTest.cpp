@@ -67,48 +67,6 @@ VyxNodeGraph* addSavedEffect(VyxNodeGraph* graph, QImage const* picture, Termina
     return effect;
 }
 
-// Every link of the tree, each once from its input's side, and every terminal's kinds, by the
-// nodes' uids (a load keeps them).
-QStringList wiring(KelNodes::NodeGraph const* graph)
-{
-    QStringList lines;
-    for (Node const* node : graph->nodes()) {
-        for (Terminal const* t : node->terminalList()) {
-            if (t->hostNode() != node)
-                continue;
-            lines << QStringLiteral("%1 %2 kinds %3/%4").arg(node->uid()).arg(t->name()).arg(t->inputMask()).arg(t->outputMask());
-            if (!t->isInput())
-                continue;
-            for (Terminal const* peer : t->connections())
-                lines << QStringLiteral("%1 %2 -> %3 %4")
-                             .arg(peer->hostNode()->uid())
-                             .arg(peer->name(), QString::number(node->uid()), t->name());
-        }
-        if (KelNodes::NodeGraph const* sub = node->toNodeGraph())
-            lines << wiring(sub);
-    }
-    lines.sort();
-    return lines;
-}
-
-QImage renderSaved(VyxNodeGraph& root, QImage const* picture)
-{
-    if (root.setUp(picture) != 0)
-        return QImage();
-    CountingObserver observer;
-    return root.filter(&observer) == 0 ? root.resultImage().copy() : QImage();
-}
-
-QImage savedPicture()
-{
-    QImage image(11, 7, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, (unsigned(70 + 13 * x + 9 * y) << 24) | (gradientPixel(x, y) & 0xFFFFFFu));
-    }
-    return image;
-}
-
 struct SavedLinkCase
 {
     KelNodes::NodeDescriptor const* type = nullptr;
@@ -259,13 +217,13 @@ void expectLoadsWhole(VyxNodeGraph& root, QImage const* image, QStringList const
         EXPECT_EQ(loaded.load(reread.documentElement(), true, KelNodes::LoadAllConnections), 0);
         EXPECT_TRUE(loaded.unrestoredLinks().isEmpty());
         EXPECT_EQ(wiring(&loaded).join(QLatin1Char('\n')).toStdString(), wired.join(QLatin1Char('\n')).toStdString());
-        EXPECT_EQ(renderSaved(loaded, image), before);
+        EXPECT_EQ(EffectTest::renderedPicture(loaded, image), before);
     }
 }
 
 TEST(SavedLinks, EveryNodeTypeCarriedIntoAnEffectBeforeOrAfterItsReadersSavesAndLoadsWhole)
 {
-    const QImage image = savedPicture();
+    const QImage image = EffectTest::makeTranslucentGradientImage(11, 7, 70, 13, 9);
     int carried = 0;
     for (SavedLinkCase const& c : cases()) {
         SCOPED_TRACE(c.name());
@@ -278,7 +236,7 @@ TEST(SavedLinks, EveryNodeTypeCarriedIntoAnEffectBeforeOrAfterItsReadersSavesAnd
         // As the drag moves a node: with its links.
         ASSERT_EQ(moved->parentGraph()->attach(moved, into), 0);
         ++carried;
-        const QImage before = renderSaved(graph.root, &image);
+        const QImage before = EffectTest::renderedPicture(graph.root, &image);
         ASSERT_FALSE(before.isNull());
         const QStringList wired = wiring(&graph.root);
 
@@ -292,7 +250,7 @@ TEST(SavedLinks, EveryNodeTypeCarriedIntoAnEffectBeforeOrAfterItsReadersSavesAnd
 // whatever the order, and the kinds settle from them.
 TEST(SavedLinks, ALinkThatFitsOnlyOnceALaterOneStandsIsMadeToo)
 {
-    const QImage image = savedPicture();
+    const QImage image = EffectTest::makeTranslucentGradientImage(11, 7, 70, 13, 9);
     VyxNodeGraph root;
     ASSERT_EQ(root.setUp(&image), 0);
     Node* split = root.addNode(QStringLiteral("operator.split"), -1);
@@ -305,7 +263,7 @@ TEST(SavedLinks, ALinkThatFitsOnlyOnceALaterOneStandsIsMadeToo)
     ASSERT_TRUE(savedLink(terminal(split, QStringLiteral("g")), terminal(blur, QStringLiteral("in"))));
     ASSERT_TRUE(savedLink(terminal(blur, QStringLiteral("out")), terminal(second, QStringLiteral("in"))));
     ASSERT_TRUE(savedLink(terminal(blur, QStringLiteral("out")), alpha));
-    const QImage before = renderSaved(root, &image);
+    const QImage before = EffectTest::renderedPicture(root, &image);
     ASSERT_FALSE(before.isNull());
     QStringList links = wiring(&root);
 
@@ -330,7 +288,7 @@ TEST(SavedLinks, ALinkThatFitsOnlyOnceALaterOneStandsIsMadeToo)
     VyxNodeGraph loaded;
     EXPECT_EQ(loaded.load(document.documentElement(), true, KelNodes::LoadAllConnections), 0);
     EXPECT_EQ(wiring(&loaded), links);
-    EXPECT_EQ(renderSaved(loaded, &image), before);
+    EXPECT_EQ(EffectTest::renderedPicture(loaded, &image), before);
 }
 
 // A link drawn onto a narrowing node's input in place of another, the node's output feeding a
@@ -338,7 +296,7 @@ TEST(SavedLinks, ALinkThatFitsOnlyOnceALaterOneStandsIsMadeToo)
 // are those the links give. A load makes every link again, and the picture is the one from before.
 TEST(SavedLinks, AnInputWhoseLinkReplacedAnotherKeepsItThroughASaveAndALoad)
 {
-    const QImage image = savedPicture();
+    const QImage image = EffectTest::makeTranslucentGradientImage(11, 7, 70, 13, 9);
     for (QString const& type : narrowingReaders) {
         for (QString const& readerType : narrowingReaders) {
             for (bool shown : {true, false}) {
@@ -365,7 +323,7 @@ TEST(SavedLinks, AnInputWhoseLinkReplacedAnotherKeepsItThroughASaveAndALoad)
                 ASSERT_TRUE(savedLink(replacing, input));
                 ASSERT_EQ(input->connections(), QList<Terminal*>{replacing});
                 ASSERT_EQ(terminal(node, QStringLiteral("out"))->connections().size(), 1);
-                const QImage before = renderSaved(root, &image);
+                const QImage before = EffectTest::renderedPicture(root, &image);
                 ASSERT_FALSE(before.isNull());
                 const QStringList wired = wiring(&root);
 

@@ -40,24 +40,6 @@ char const* const kStepNames[] = {"channel to the first", "colour to the first",
                                   "second to third", "last to the picture", "pick up the newest wire",
                                   "delete the first"};
 
-QImage sweepPicture()
-{
-    QImage image(9, 6, QImage::Format_ARGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, (unsigned(90 + 17 * x + 11 * y) << 24) | (EffectTest::gradientPixel(x, y) & 0xFFFFFFu));
-    }
-    return image;
-}
-
-QImage sweepRender(VyxNodeGraph& root, QImage const* picture)
-{
-    if (root.setUp(picture) != 0)
-        return QImage();
-    EffectTest::CountingObserver observer;
-    return root.filter(&observer) == 0 ? root.resultImage().copy() : QImage();
-}
-
 // Every terminal (with `kinds`, its masks) and every link once, from its input's side, by uid:
 // written out for a message, and as numbers to compare many states quickly.
 QString sweepWiring(KelNodes::NodeGraph const* graph, bool kinds)
@@ -315,7 +297,7 @@ QString reordered(QDomDocument const& stored, int order, quint32 seed)
 
 struct Sweep
 {
-    QImage picture = sweepPicture();
+    QImage picture = EffectTest::makeTranslucentGradientImage(9, 6, 90, 17, 11);
     int sequences = 0;
     int refused = 0;
     int roads = 0;
@@ -390,7 +372,7 @@ struct Sweep
     void expectRoads(Scene& scene, QString const& wired)
     {
         // A picture that cannot be rendered (a node that reads nothing) cannot be after a load.
-        const QImage before = sweepRender(scene.root(), &picture);
+        const QImage before = EffectTest::renderedPicture(scene.root(), &picture);
         unrendered += before.isNull();
         std::unique_ptr<QDomDocument> stored(scene.root().store(scene.root().nodes(), false, true, true));
         ASSERT_TRUE(stored);
@@ -405,7 +387,7 @@ struct Sweep
             EXPECT_EQ(sweepWiring(&loaded, true).toStdString(), wired.toStdString());
             // The same links and kinds read the same: one picture a state is enough.
             if (order == 2)
-                EXPECT_EQ(sweepRender(loaded, &picture), before);
+                EXPECT_EQ(EffectTest::renderedPicture(loaded, &picture), before);
         }
     }
 };

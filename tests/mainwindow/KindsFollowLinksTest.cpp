@@ -44,14 +44,6 @@ using KelVyxNodes::VyxNodeGraph;
 // Where a wire picked up is dropped: away from every node.
 const QPoint kAway(-400, -400);
 
-// The project's links and kinds, and its picture (none when it did not render).
-struct State
-{
-    std::string links;
-    std::string kinds;
-    QImage picture;
-};
-
 class KindsFollowLinks : public WindowUser
 {
 protected:
@@ -65,27 +57,12 @@ protected:
     // node-graph view with its eye open; the effect's picture is the source's.
     void showEffect(QStringList const& types)
     {
-        core()->cancelRender();
-        graph = core()->rootGraph()->addSubGraph(-1);
-        ASSERT_NE(graph, nullptr);
-        graph->setName(QStringLiteral("Kinds"));
-        graph->setUp(core()->sourceImage(), nullptr, nullptr, false);
-        split = graph->addNode(QStringLiteral("operator.split"), -1);
-        ASSERT_NE(split, nullptr);
-        nodes.clear();
-        for (QString const& type : types) {
-            nodes.append(graph->addNode(type, -1));
-            ASSERT_NE(nodes.constLast(), nullptr);
-        }
-        // The picture's alpha is free for a wire.
-        graph->destinationNode()->getTerminal(QStringLiteral("alpha"))->disconnectAll();
-        object = core()->addObjectFromNodeGraph(graph);
-        ASSERT_NE(object, nullptr);
-        settle();
-        clickRow(object);
-        ASSERT_EQ(window->objectEditorGraphView()->graph(), static_cast<KelNodes::NodeGraph*>(graph));
-        draw(graph->sourceNode(), "rgb", split, "rgb");
-        ASSERT_TRUE(linked(graph->sourceNode(), "rgb", split, "rgb"));
+        SplitEffect shown;
+        ASSERT_NO_FATAL_FAILURE(showSplitEffect(QStringLiteral("Kinds"), types, shown));
+        object = shown.object;
+        graph = shown.graph;
+        split = shown.split;
+        nodes = shown.nodes;
     }
 
     static bool linked(Node* from, char const* output, Node* to, char const* input)
@@ -102,22 +79,9 @@ protected:
         settle();
     }
 
-    State state()
-    {
-        finishRenders();
-        const bool rendered = core()->renderer()->completedSucceeded();
-        return {GraphLinks::text(core()->rootGraph()), GraphLinks::kindsText(core()->rootGraph()),
-                rendered ? core()->resultImage()->convertToFormat(QImage::Format_ARGB32) : QImage()};
-    }
-
-    void expectAs(State const& expected, char const* when)
-    {
-        SCOPED_TRACE(when);
-        const State now = state();
-        EXPECT_EQ(now.links, expected.links);
-        EXPECT_EQ(now.kinds, expected.kinds);
-        EXPECT_TRUE(now.picture == expected.picture) << "the picture differs";
-    }
+    using State = ProjectState;
+    State state() { return projectState(); }
+    void expectAs(State const& expected, char const* when) { expectProjectAs(expected, when); }
 
     QUndoStack* history() const { return window->undoGroup()->activeStack(); }
 

@@ -1,5 +1,5 @@
 // An effect made with "Add New, Empty Filter": HSV reads the effect's picture on both inputs,
-// its "out alpha" feeds a node that narrows its input to what its output feeds, that node feeds
+// its "out rgb" feeds a node that narrows its input to what its output feeds, that node feeds
 // Max, Max is the effect's picture; an empty inner effect fed through two Inversions is listed
 // after the reader. HSV dragged by its title into the inner effect, or into effects dragged in
 // turn into it (1-3 effects deep), keeps the picture, and the effect comes back with every link
@@ -56,7 +56,7 @@ using KelVyxNodes::VyxNodeGraph;
 struct Shape
 {
     int depth = 1;
-    // The type id of the node HSV's "out alpha" feeds.
+    // The type id of the node HSV's "out rgb" feeds.
     QString reader;
 };
 
@@ -246,7 +246,7 @@ protected:
             return nullptr;
         wire(source, QStringLiteral("rgb"), hsv, QStringLiteral("rgb"));
         wire(source, QStringLiteral("alpha"), hsv, QStringLiteral("alpha"));
-        wire(hsv, QStringLiteral("out alpha"), reader, QStringLiteral("in"));
+        wire(hsv, QStringLiteral("out rgb"), reader, QStringLiteral("in"));
         wire(reader, QStringLiteral("out"), max, QStringLiteral("rgbIn1"));
         wire(max, QStringLiteral("rgbOut"), destination, QStringLiteral("rgb"));
         wire(source, QStringLiteral("rgb"), first, QStringLiteral("inRgb"));
@@ -332,7 +332,7 @@ TEST_P(LinksAfterADrag, TheEffectComesBackWithEveryLinkAndItsPictureByEveryRoad)
     before = core()->resultImage()->convertToFormat(QImage::Format_ARGB32);
     ASSERT_NE(before, core()->sourceImage()->convertToFormat(QImage::Format_ARGB32));
     wired = wiringOf(object->graph());
-    ASSERT_TRUE(reader->getTerminal(QStringLiteral("in"))->isConnectedTo(hsv->getTerminal(QStringLiteral("out alpha"))));
+    ASSERT_TRUE(reader->getTerminal(QStringLiteral("in"))->isConnectedTo(hsv->getTerminal(QStringLiteral("out rgb"))));
     // The reader deleted with the Delete key and the deletion undone.
     clickNode(reader);
     QTest::keyClick(view(), Qt::Key_Delete);

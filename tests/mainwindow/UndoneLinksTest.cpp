@@ -86,7 +86,7 @@ protected:
         grey = nodeOfType(object, QStringLiteral("operator.grayscale"));
         curve = nodeOfType(object, QStringLiteral("operator.Maths.trigonometric"));
         ASSERT_TRUE(grey && curve);
-        ASSERT_TRUE(linked(grey, "out", curve, "in"));
+        ASSERT_TRUE(linked(grey, "out3d", curve, "in"));
     }
 
     static bool linked(Node* from, char const* output, Node* to, char const* input)
@@ -143,7 +143,7 @@ TEST_F(UndoneLinks, AWireTakenOffANarrowingNodesInputComesBack)
     const Shot before = shot();
     dragWire(atTerminal(curve, QStringLiteral("in")), Away);
     settle();
-    ASSERT_FALSE(linked(grey, "out", curve, "in"));
+    ASSERT_FALSE(linked(grey, "out3d", curve, "in"));
     const Shot after = shot();
     undoAndRedo(before, after);
 }
@@ -153,10 +153,10 @@ TEST_F(UndoneLinks, AWireThatReplacedTheOneIntoANarrowingNodeGivesItBack)
     ASSERT_NO_FATAL_FAILURE(showNarrowing());
     const Shot before = shot();
     Node* source = graph->sourceNode();
-    dragWire(atTerminal(source, QStringLiteral("alpha")), atTerminal(curve, QStringLiteral("in")));
+    dragWire(atTerminal(source, QStringLiteral("rgb")), atTerminal(curve, QStringLiteral("in")));
     settle();
-    ASSERT_TRUE(linked(source, "alpha", curve, "in"));
-    ASSERT_FALSE(linked(grey, "out", curve, "in"));
+    ASSERT_TRUE(linked(source, "rgb", curve, "in"));
+    ASSERT_FALSE(linked(grey, "out3d", curve, "in"));
     const Shot after = shot();
     undoAndRedo(before, after);
 }
@@ -170,9 +170,9 @@ TEST_F(UndoneLinks, AWireFromAnEmptyEffectThatReplacedTheOneIntoANarrowingNodeCo
             box = node;
     }
     ASSERT_NE(box, nullptr);
-    dragWire(atTerminal(box, QStringLiteral("alphaOut")), atTerminal(curve, QStringLiteral("in")));
+    dragWire(atTerminal(box, QStringLiteral("rgbOut")), atTerminal(curve, QStringLiteral("in")));
     settle();
-    ASSERT_TRUE(linked(box, "alphaOut", curve, "in"));
+    ASSERT_TRUE(linked(box, "rgbOut", curve, "in"));
     const Shot before = shot();
     const QString path = dir.filePath(QStringLiteral("replaced.vyxsg"));
     ASSERT_NO_FATAL_FAILURE(saveProjectAs(path));
@@ -206,8 +206,8 @@ TEST_F(UndoneLinks, TheDeletedNodeFeedingANarrowingNodeComesBackLinked)
 }
 
 // The nodes before and after the narrowing node carried into an effect beside it: each carry
-// makes its links again, and the narrowing node's input takes a kind its link from Grayscale does
-// not give. The effect deleted and undone brings back both links across its edge and the kinds.
+// makes its links again, and the narrowing node's input takes the colour its link from Grayscale
+// gives. The effect deleted and undone brings back both links across its edge and the kinds.
 TEST_F(UndoneLinks, TheDeletedEffectHoldingTheNodesAroundANarrowingNodeComesBackLinked)
 {
     ASSERT_NO_FATAL_FAILURE(showNarrowing());
@@ -222,7 +222,7 @@ TEST_F(UndoneLinks, TheDeletedEffectHoldingTheNodesAroundANarrowingNodeComesBack
     ASSERT_TRUE(dragNodeOnto(max, box));
     ASSERT_EQ(grey->parentGraph(), box->toNodeGraph());
     ASSERT_EQ(max->parentGraph(), box->toNodeGraph());
-    ASSERT_TRUE(linked(grey, "out", curve, "in"));
+    ASSERT_TRUE(linked(grey, "out3d", curve, "in"));
     ASSERT_TRUE(linked(curve, "out", max, "rgbIn1"));
     const Shot before = shot();
     clickNode(box);

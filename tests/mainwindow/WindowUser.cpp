@@ -1,5 +1,7 @@
 #include "WindowUser.h"
 
+#include "GraphLinks.h"
+
 #include "app/TemplateStoreTestSupport.h"
 
 #include "ui_MainWindow.h"
@@ -174,6 +176,50 @@ KelNGObject* WindowUser::addNestEffect(QString const& name)
     return object;
 }
 
+void WindowUser::showSplitEffect(QString const& name, QStringList const& types, SplitEffect& shown)
+{
+    shown = SplitEffect();
+    core()->cancelRender();
+    KelVyxNodes::VyxNodeGraph* graph = core()->rootGraph()->addSubGraph(-1);
+    ASSERT_NE(graph, nullptr);
+    graph->setName(name);
+    graph->setUp(core()->sourceImage(), nullptr, nullptr, false);
+    shown.graph = graph;
+    shown.split = graph->addNode(QStringLiteral("operator.split"), -1);
+    ASSERT_NE(shown.split, nullptr);
+    for (QString const& type : types) {
+        shown.nodes.append(graph->addNode(type, -1));
+        ASSERT_NE(shown.nodes.constLast(), nullptr);
+    }
+    graph->destinationNode()->getTerminal(QStringLiteral("alpha"))->disconnectAll();
+    shown.object = core()->addObjectFromNodeGraph(graph);
+    ASSERT_NE(shown.object, nullptr);
+    settle();
+    clickRow(shown.object);
+    ASSERT_EQ(window->objectEditorGraphView()->graph(), static_cast<KelNodes::NodeGraph*>(graph));
+    dragWire(atTerminal(graph->sourceNode(), QStringLiteral("rgb")), atTerminal(shown.split, QStringLiteral("rgb")));
+    settle();
+    ASSERT_TRUE(graph->sourceNode()->getTerminal(QStringLiteral("rgb"))->isConnectedTo(
+        shown.split->getTerminal(QStringLiteral("rgb"))));
+}
+
+WindowUser::ProjectState WindowUser::projectState()
+{
+    finishRenders();
+    const bool rendered = core()->renderer()->completedSucceeded();
+    return {GraphLinks::text(core()->rootGraph()), GraphLinks::kindsText(core()->rootGraph()),
+            rendered ? core()->resultImage()->convertToFormat(QImage::Format_ARGB32) : QImage()};
+}
+
+void WindowUser::expectProjectAs(ProjectState const& expected, char const* when)
+{
+    SCOPED_TRACE(when);
+    const ProjectState now = projectState();
+    EXPECT_EQ(now.links, expected.links);
+    EXPECT_EQ(now.kinds, expected.kinds);
+    EXPECT_TRUE(now.picture == expected.picture) << "the picture differs";
+}
+
 KelNGObject* WindowUser::addNarrowingEffect(QString const& name)
 {
     core()->cancelRender();
@@ -196,7 +242,7 @@ KelNGObject* WindowUser::addNarrowingEffect(QString const& name)
         EXPECT_EQ(from->connect(QLatin1String(out), to, QLatin1String(in)), 0) << out << " -> " << in;
     };
     link(source, "rgb", grey, "rgb");
-    link(grey, "out", curve, "in");
+    link(grey, "out3d", curve, "in");
     link(curve, "out", max, "rgbIn1");
     link(source, "rgb", max, "rgbIn2");
     link(max, "rgbOut", effect->destinationNode(), "rgb");

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 
 class KelNGObject;
 class KelTimeline;
@@ -53,11 +54,32 @@ protected:
     // of Reader and Later is the effect's picture.
     KelNGObject* addNestEffect(QString const& name);
     // An effect whose file must restore a link against the order it lists it in: a Grayscale of
-    // the effect's picture, whose one-channel "out" feeds a Trigonometric (which narrows its input
+    // the effect's picture, whose colour "out3d" feeds a Trigonometric (which narrows its input
     // to what its output feeds); a Max of the Trigonometric and the picture is the effect's
     // picture; "Box", an empty effect listed after the Trigonometric, is fed the picture through
     // two Inversions. Its eye is closed.
     KelNGObject* addNarrowingEffect(QString const& name);
+    // An effect named `name` holding a Split and nodes of `types`, shown in the node-graph view
+    // with its eye open, the picture's alpha free; a wire drawn with the mouse feeds the Split the
+    // source's colour, nothing else is linked to them.
+    struct SplitEffect
+    {
+        KelNGObject* object = nullptr;
+        KelVyxNodes::VyxNodeGraph* graph = nullptr;
+        KelNodes::Node* split = nullptr;
+        QList<KelNodes::Node*> nodes;
+    };
+    void showSplitEffect(QString const& name, QStringList const& types, SplitEffect& shown);
+    // The project's links and kinds, and its picture (none when it did not render), once the
+    // window is at rest.
+    struct ProjectState
+    {
+        std::string links;
+        std::string kinds;
+        QImage picture;
+    };
+    ProjectState projectState();
+    void expectProjectAs(ProjectState const& expected, char const* when);
     KelNGObject* objectNamed(QString const& name) const;
     static KelNodes::Node* nodeOfType(KelNGObject* object, QString const& typeId);
     static KelUtils::Parameter* parameterOf(KelNodes::Node* node, QString const& name);

@@ -1,0 +1,47 @@
+#include "effects/KindWords.h"
+
+#include "nodes/Node.h"
+#include "nodes/Terminal.h"
+
+#include <QCoreApplication>
+
+namespace KelVyxNodes {
+
+QString KindWords::of(unsigned int mask)
+{
+    switch (mask & 6u) {
+    case 2u:
+        return QCoreApplication::translate("KindWords", "one channel");
+    case 4u:
+        return QCoreApplication::translate("KindWords", "colour");
+    case 6u:
+        return QCoreApplication::translate("KindWords", "colour or one channel");
+    default:
+        return QCoreApplication::translate("KindWords", "nothing");
+    }
+}
+
+QString KindWords::end(KelNodes::Terminal const* terminal)
+{
+    if (!terminal)
+        return QString();
+    KelNodes::Node const* host = terminal->hostNode();
+    return QStringLiteral("\"%1\" (%2)").arg(host ? host->displayName() : QString(), terminal->name());
+}
+
+QString KindWords::mismatch(KelNodes::Terminal const* a, KelNodes::Terminal const* b)
+{
+    if (!a || !b)
+        return QString();
+    KelNodes::Terminal const* output = a->isOutput() && b->isInput() ? a : b;
+    KelNodes::Terminal const* input = output == a ? b : a;
+    if ((output->outputMask() & input->inputMask() & 6u) != 0)
+        return QString();
+    if (!output->isOutput() || !input->isInput())
+        return QCoreApplication::translate("KindWords", "%1 and %2 are both inputs or both outputs: a wire goes from an output to an input.")
+            .arg(end(output), end(input));
+    return QCoreApplication::translate("KindWords", "%1 gives %2, and %3 takes %4.")
+        .arg(end(output), of(output->outputMask()), end(input), of(input->inputMask()));
+}
+
+} // namespace KelVyxNodes
