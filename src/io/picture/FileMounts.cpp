@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QMutex>
+#include <QSet>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -49,6 +50,10 @@ QList<FileMounts::Line> readTable(const QString& path)
         FileMounts::Line line;
         line.point = unescaped(fields.at(4));
         line.mount = {fields.at(0), fields.at(2), QFile::decodeName(line.point)};
+        // "... - type source options": optional fields come before the dash.
+        const qsizetype dash = fields.indexOf("-", 5);
+        if (dash > 0 && dash + 1 < fields.size())
+            line.type = unescaped(fields.at(dash + 1));
         lines.append(line);
     }
     return lines;
@@ -60,6 +65,18 @@ bool liesUnder(const QByteArray& path, const QByteArray& point)
     if (point == "/")
         return path.startsWith('/');
     return path.startsWith(point) && (path.size() == point.size() || path.at(point.size()) == '/');
+}
+
+// File systems that answer from this machine (a disk, memory, an image of one): a link on one is
+// read without waiting on a server or a program that may have gone away.
+bool answersForSure(const QByteArray& type)
+{
+    static const QSet<QByteArray> local{
+        "ext2",  "ext3",    "ext4", "xfs",     "btrfs", "f2fs",   "bcachefs", "jfs",    "reiserfs", "nilfs2",
+        "zfs",   "vfat",    "msdos", "exfat",  "ntfs",  "ntfs3",  "hfs",      "hfsplus", "udf",     "iso9660",
+        "erofs", "squashfs", "tmpfs", "ramfs", "overlay", "devtmpfs",
+    };
+    return local.contains(type);
 }
 
 // Never freed: a reader let go of may be looked up while the program's statics are destroyed.
@@ -107,14 +124,23 @@ FileMounts::Mount FileMounts::mountOf(const QString& path) const
 {
     if (!m_lines)
         return {};
-    const QByteArray resolved = CachedPathWalk::resolve(path);
+    const QByteArray resolved = CachedPathWalk::resolve(path, [this](const QByteArray& link) {
+        const Line* line = lineOf(link);
+        return line && answersForSure(line->type);
+    });
+    const Line* line = lineOf(resolved);
+    return line ? line->mount : Mount{};
+}
+
+const FileMounts::Line* FileMounts::lineOf(const QByteArray& resolved) const
+{
     // The deepest mount point over it; of mounts stacked on one point the last listed, on top.
     const Line* best = nullptr;
     for (const Line& line : *m_lines) {
         if (liesUnder(resolved, line.point) && (!best || line.point.size() >= best->point.size()))
             best = &line;
     }
-    return best ? best->mount : Mount{};
+    return best;
 }
 
 void FileMounts::setTable(const QString& mountInfoPath)

@@ -36,8 +36,11 @@ public:
     struct Line {
         Mount mount;
         QByteArray point;
+        QByteArray type;
     };
 
 private:
+    const Line* lineOf(const QByteArray& resolved) const;
+
     std::shared_ptr<const QList<Line>> m_lines;
 };

@@ -17,9 +17,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -96,6 +100,23 @@ protected:
         return PictureReader::readFile(path, QSize(), nullptr, reason);
     }
     QString place(const QString& name) const { return QDir(m_place).filePath(name); }
+    // Reads `path` past a short limit: true once the read was refused and its reader, let go
+    // of, is held (by the stand-in kill).
+    static bool holdReaderOf(const QString& path)
+    {
+        PictureReader::setTimeLimit(200);
+        QString reason;
+        const bool refused = read(path, &reason).isNull();
+        PictureReader::setTimeLimit(0);
+        return refused && UnendingKill::killed().size() == 1;
+    }
+    // As for a link last followed a day ago (or one on an overlay, or where access times are kept
+    // strictly): the kernel follows it from its caches no more until someone has read it again.
+    static bool followedLongAgo(const QString& link)
+    {
+        const timespec times[2] = {{0, 0}, {0, UTIME_OMIT}};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(link).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     // The share of this test's kind; false (the test skips) where it cannot be had.
     bool makeShare()
     {
@@ -177,12 +198,12 @@ TEST_P(HeldReaderTest, AShareReachedThroughALinkHoldsItsOwnFilesOnceAndNoOther)
     QString reason;
     {
         ReadWatchdog watchdog;
-        PictureReader::setTimeLimit(200);
-        EXPECT_TRUE(read(place(QStringLiteral("nas/first.hang")), &reason).isNull());
-        PictureReader::setTimeLimit(0);
-        ASSERT_EQ(UnendingKill::killed().size(), 1u);
+        ASSERT_TRUE(holdReaderOf(place(QStringLiteral("nas/first.hang"))));
+        ASSERT_TRUE(followedLongAgo(place(QStringLiteral("nas"))));
+        ASSERT_TRUE(followedLongAgo(place(QStringLiteral("home pictures"))));
         const quint64 sent = PictureReaderProcess::requestsSent();
-        for (const QString& road : {place(QStringLiteral("nas/second.png")), share.filePath(QStringLiteral("second.png"))}) {
+        const QStringList roads{place(QStringLiteral("nas/second.png")), share.filePath(QStringLiteral("second.png"))};
+        for (const QString& road : roads) {
             EXPECT_TRUE(read(road, &reason).isNull()) << qPrintable(road);
             EXPECT_TRUE(reason.contains(QStringLiteral("has still not ended"))) << qPrintable(reason);
         }
@@ -212,10 +233,7 @@ TEST_P(HeldReaderTest, AShareMountedAgainAtItsFolderReadsAtOnce)
     QString reason;
     {
         ReadWatchdog watchdog;
-        PictureReader::setTimeLimit(200);
-        EXPECT_TRUE(read(first, &reason).isNull());
-        PictureReader::setTimeLimit(0);
-        ASSERT_EQ(UnendingKill::killed().size(), 1u);
+        ASSERT_TRUE(holdReaderOf(first));
 
         share.mountAgain();
         const QString again = photo(share.filePath(QStringLiteral("again.png")), qRgb(200, 120, 40));

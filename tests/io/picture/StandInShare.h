@@ -124,7 +124,8 @@ private:
         const QByteArray point = QFile::encodeName(m_folder);
         if (::mount("vyx-stand-in-share", point.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64m,mode=0755") == 0)
             return true;
-        m_whyNot = QStringLiteral("a file system cannot be mounted here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        m_whyNot = QStringLiteral("a file system cannot be mounted here (%1)")
+                       .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
     // The system's table and a line for the share, whose mount and device numbers are none of
@@ -151,8 +152,8 @@ private:
         int minor = 40000 + m_generation;
         while (devices.contains("0:" + QByteArray::number(minor)))
             minor += 100;
-        table += QByteArray::number(id) + " 1 0:" + QByteArray::number(minor) + " / " + escaped(QFile::encodeName(m_folder))
-                 + " rw,nosuid,nodev - fuse.sshfs nas:/photos rw\n";
+        table += QByteArray::number(id) + " 1 0:" + QByteArray::number(minor) + " / "
+                 + escaped(QFile::encodeName(m_folder)) + " rw,nosuid,nodev - fuse.sshfs nas:/photos rw\n";
         QFile out(m_table);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(table);
