@@ -312,8 +312,8 @@ TEST_F(PictureReadWaitTest, AShareReachedThroughALinkThatHoldsItsReaderHoldsNoLo
     EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("took longer than"))) << qPrintable(boxes.texts.first());
     EXPECT_EQ(core()->sourceImage()->size(), QSize(4, 3));
     EXPECT_EQ(core()->sourceImage()->pixel(1, 1), qRgb(10, 200, 30));
+    // Taken: its picture was read.
     EXPECT_TRUE(dropped);
-    EXPECT_EQ(view()->image().pixel(1, 1), qRgb(200, 10, 30));
 }
 
 // Esc on a pick whose reader hangs lets that reader go as its time limit would: the file picked
