@@ -181,8 +181,9 @@ TEST_P(HeldReaderTest, AReaderThatDoesNotEndHoldsNoNewReaderOfItsMountAndTheRefu
 }
 
 // A folder that is a link into the share (a NAS under the home folder): its reader held, only the
-// share's own files wait, reached by either road, and they cost no second reader; a local file
-// reads at once, also through a link of its own (a home folder that is a link).
+// share's own files wait, reached by any road (the link, the share's folder, a bind mount of it),
+// and they cost no second reader; a local file reads at once, also through a link of its own (a
+// home folder that is a link).
 TEST_P(HeldReaderTest, AShareReachedThroughALinkHoldsItsOwnFilesOnceAndNoOther)
 {
     const UnendingKill unending;
@@ -195,6 +196,7 @@ TEST_P(HeldReaderTest, AShareReachedThroughALinkHoldsItsOwnFilesOnceAndNoOther)
     ASSERT_TRUE(QDir().mkpath(place(QStringLiteral("pictures"))));
     photo(place(QStringLiteral("pictures/third.png")), qRgb(30, 10, 200));
     ASSERT_TRUE(QFile::link(place(QStringLiteral("pictures")), place(QStringLiteral("home pictures"))));
+    share.bindAt(place(QStringLiteral("bound")));
     QString reason;
     {
         ReadWatchdog watchdog;
@@ -202,7 +204,8 @@ TEST_P(HeldReaderTest, AShareReachedThroughALinkHoldsItsOwnFilesOnceAndNoOther)
         ASSERT_TRUE(followedLongAgo(place(QStringLiteral("nas"))));
         ASSERT_TRUE(followedLongAgo(place(QStringLiteral("home pictures"))));
         const quint64 sent = PictureReaderProcess::requestsSent();
-        const QStringList roads{place(QStringLiteral("nas/second.png")), share.filePath(QStringLiteral("second.png"))};
+        const QStringList roads{place(QStringLiteral("nas/second.png")), share.filePath(QStringLiteral("second.png")),
+                                place(QStringLiteral("bound/second.png"))};
         for (const QString& road : roads) {
             EXPECT_TRUE(read(road, &reason).isNull()) << qPrintable(road);
             EXPECT_TRUE(reason.contains(QStringLiteral("has still not ended"))) << qPrintable(reason);

@@ -15,11 +15,13 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -59,6 +61,8 @@ public:
         answerAgain();
         for (const int root : m_roots)
             ::close(root);
+        for (const QString& bind : std::as_const(m_binds))
+            ::umount2(QFile::encodeName(bind).constData(), MNT_DETACH);
         if (m_mounted)
             ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
         else if (m_ready)
@@ -103,6 +107,23 @@ public:
             list();
         }
         holdRoot();
+    }
+
+    // The share shown at `folder` too (made if need be), as a bind mount shows it.
+    void bindAt(const QString& folder)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString point = QFileInfo(folder).canonicalFilePath();
+        if (m_mounted) {
+            ASSERT_EQ(::mount(QFile::encodeName(m_folder).constData(), QFile::encodeName(point).constData(), nullptr,
+                              MS_BIND, nullptr),
+                      0)
+                << std::strerror(errno);
+            m_binds.append(point);
+        } else {
+            m_bound.append(point);
+            list();
+        }
     }
 
     // A mountinfo field as the kernel writes it: blank, tab, newline and backslash in octal.
@@ -152,8 +173,12 @@ private:
         int minor = 40000 + m_generation;
         while (devices.contains("0:" + QByteArray::number(minor)))
             minor += 100;
-        table += QByteArray::number(id) + " 1 0:" + QByteArray::number(minor) + " / "
-                 + escaped(QFile::encodeName(m_folder)) + " rw,nosuid,nodev - fuse.sshfs nas:/photos rw\n";
+        // Its bind mounts show the same device, each as a mount of its own.
+        for (const QString& point : QStringList(m_folder) + m_bound) {
+            table += QByteArray::number(id) + " 1 0:" + QByteArray::number(minor) + " / "
+                     + escaped(QFile::encodeName(point)) + " rw,nosuid,nodev - fuse.sshfs nas:/photos rw\n";
+            ++id;
+        }
         QFile out(m_table);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(table);
@@ -176,4 +201,7 @@ private:
     QString m_whyNot;
     int m_generation = 0;
     std::vector<int> m_roots;
+    // Folders bound to the share: mounted, or listed.
+    QStringList m_binds;
+    QStringList m_bound;
 };
