@@ -278,8 +278,13 @@ QPixmap ThumbnailLoader::getThumbnail(QFileInfo const& file)
     const FileStamp stamp = stampOf(file);
     std::lock_guard lock(m_shared->mutex);
     m_shared->newestFolder = folder;
-    if (Shared::Entry const* entry = m_shared->find(path, stamp))
-        return QPixmap::fromImage(entry->thumbnail);
+    if (Shared::Entry const* entry = m_shared->find(path, stamp)) {
+        // Blank while its mount held a reader: read once the file lies on that mount no more (the
+        // share was mounted again).
+        if (!m_shared->setAside.contains(path) || ReaderReaper::holdOn(path) != ReaderReaper::Hold::None)
+            return QPixmap::fromImage(entry->thumbnail);
+        m_shared->setAside.remove(path);
+    }
     if (m_shared->ask({path, folder, stamp}))
         ++m_shared->asked;
     Shared::startWork(m_shared);

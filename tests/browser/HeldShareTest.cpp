@@ -17,6 +17,7 @@
 #include "io/picture/StandInShare.h"
 #include "io/picture/UnendingKill.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -151,5 +152,72 @@ TEST_P(HeldShareTest, CostsTwoHeldReadersWhereverTheUserGoesAndItsThumbnailsCome
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, HeldShareTest, ::testing::Values(12, 200));
+
+using HeldShareThroughALinkTest = HeldShareTest;
+
+// The share shown through a folder that is a link into it (a NAS under the home folder), when it
+// stops answering: a local folder's thumbnails all come, also through a link of its own (a home
+// folder that is a link); the share's own folder costs no reader more; and once it is unmounted
+// and an answering share mounted at the same folder, that one's thumbnails come.
+TEST_P(HeldShareThroughALinkTest, HoldsOnlyTheSharesFilesAndAShareMountedAgainShowsAtOnce)
+{
+    const UnendingKill unending;
+    StandInShare share(m_dir.path());
+    ASSERT_TRUE(share.ready()) << qPrintable(share.whyNot());
+    const QString nas = m_dir.filePath(QStringLiteral("nas"));
+    ASSERT_TRUE(QFile::link(share.folder(), nas));
+    const QStringList shared = photos(share.folder(), GetParam(), qRgb(200, 120, 40));
+    QStringList throughLink;
+    for (const QString& file : shared)
+        throughLink << QDir(nas).filePath(QFileInfo(file).fileName());
+    const QStringList local = photos(m_dir.filePath(QStringLiteral("local")), 30, qRgb(40, 120, 200));
+    const QStringList pictures = photos(m_dir.filePath(QStringLiteral("pictures")), 30, qRgb(120, 40, 200));
+    const QString picturesLink = m_dir.filePath(QStringLiteral("home pictures"));
+    ASSERT_TRUE(QFile::link(m_dir.filePath(QStringLiteral("pictures")), picturesLink));
+    QStringList throughPicturesLink;
+    for (const QString& file : pictures)
+        throughPicturesLink << QDir(picturesLink).filePath(QFileInfo(file).fileName());
+
+    share.stopAnswering();
+    PictureReader::setTimeLimit(3000);
+    const quint64 before = PictureReaderProcess::requestsSent();
+    showAndScroll(nas, throughLink);
+    ASSERT_TRUE(repaintUntil([&] { return PictureReaderProcess::requestsSent() - before >= 2; }));
+    PictureReader::setTimeLimit(0);
+    EXPECT_TRUE(repaintUntil([&] { return allThere(throughLink); })) << "the share's files were read one by one";
+
+    showAndScroll(m_dir.filePath(QStringLiteral("local")), local);
+    EXPECT_TRUE(repaintUntil([&] { return allThere(local, QSize(64, 48)); })) << "the local thumbnails did not come";
+    showAndScroll(picturesLink, throughPicturesLink);
+    EXPECT_TRUE(repaintUntil([&] { return allThere(throughPicturesLink, QSize(64, 48)); }))
+        << "the thumbnails of a local folder reached through a link did not come";
+    const quint64 sent = PictureReaderProcess::requestsSent();
+    EXPECT_EQ(sent - before, quint64(2 + local.size() + pictures.size()));
+
+    // The share's files by its own road: the same share, no reader more.
+    showAndScroll(share.folder(), shared);
+    EXPECT_TRUE(repaintUntil([&] { return allThere(shared); })) << "the share's own files were read one by one";
+    EXPECT_EQ(PictureReaderProcess::requestsSent(), sent) << "the share's files by another road started a reader";
+    EXPECT_LE(UnendingKill::killed().size(), 2u);
+
+    // The same share mounted again: the same files, as they were.
+    QList<QDateTime> written;
+    for (const QString& file : shared)
+        written << QFileInfo(file).lastModified();
+    share.mountAgain();
+    ASSERT_EQ(photos(share.folder(), GetParam(), qRgb(200, 120, 40)), shared);
+    for (qsizetype i = 0; i < shared.size(); ++i) {
+        QFile file(shared[i]);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(written[i], QFileDevice::FileModificationTime));
+    }
+    showAndScroll(share.folder(), shared);
+    EXPECT_TRUE(repaintUntil([&] { return allThere(shared, QSize(64, 48)); }))
+        << "the thumbnails of the share mounted again did not come";
+    EXPECT_LE(UnendingKill::killed().size(), 2u);
+
+    browser.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Photos, HeldShareThroughALinkTest, ::testing::Values(12));
 
 } // namespace

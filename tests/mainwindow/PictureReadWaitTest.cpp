@@ -22,6 +22,7 @@
 #include "mainwindow/TwMainWindow.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -275,6 +276,44 @@ TEST_F(PictureReadWaitTest, AFileWhoseLastReaderIsStillHeldIsRefusedWithoutAnoth
     ASSERT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join('|'));
     EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("while it read \"%1\" has still not ended").arg(hanging)))
         << qPrintable(boxes.texts.last());
+}
+
+// A pick through a folder that is a link into a share (a NAS under the home folder) whose reader
+// the system holds: a local picture is picked and dropped, straight or through a link of its own.
+TEST_F(PictureReadWaitTest, AShareReachedThroughALinkThatHoldsItsReaderHoldsNoLocalPickOrDrop)
+{
+    const UnendingKill unending;
+    const StandInShare share(dir.path());
+    ASSERT_TRUE(share.ready()) << qPrintable(share.whyNot());
+    ASSERT_TRUE(QFile::link(share.folder(), dir.filePath(QStringLiteral("nas"))));
+    const QString held = file("nas/held.hang");
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    const QString local = dir.filePath(QStringLiteral("local.png"));
+    ASSERT_TRUE(picture.save(local));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("pictures"))));
+    picture.fill(qRgb(200, 10, 30));
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("pictures/dropped.png"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("pictures")), dir.filePath(QStringLiteral("home pictures"))));
+    MessageBoxes boxes({}, QMessageBox::Ok, true);
+    bool dropped = false;
+    {
+        ReadWatchdog watchdog;
+        PictureReader::setTimeLimit(150);
+        window->imageChangedInBrowser(held);
+        PictureReader::setTimeLimit(0);
+        ASSERT_FALSE(UnendingKill::killed().empty());
+        window->imageChangedInBrowser(local);
+        dropped = dropOnView(view(), dir.filePath(QStringLiteral("home pictures/dropped.png")));
+        EXPECT_FALSE(watchdog.fired());
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join('|'));
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("took longer than"))) << qPrintable(boxes.texts.first());
+    EXPECT_EQ(core()->sourceImage()->size(), QSize(4, 3));
+    EXPECT_EQ(core()->sourceImage()->pixel(1, 1), qRgb(10, 200, 30));
+    // Taken: its picture was read.
+    EXPECT_TRUE(dropped);
 }
 
 // Esc on a pick whose reader hangs lets that reader go as its time limit would: the file picked

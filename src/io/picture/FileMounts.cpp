@@ -1,66 +1,19 @@
 #include "io/picture/FileMounts.h"
 
-#include <QDir>
+#include "io/picture/CachedPathWalk.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QMutex>
+#include <QSet>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
-struct TableName {
-    QMutex mutex;
-    QString path;
-};
-
-// Never freed: a reader let go of may be looked up while the program's statics are destroyed.
-TableName& tableName()
-{
-    static TableName* name = new TableName;
-    return *name;
-}
-
-} // namespace
-
-FileMounts FileMounts::current()
-{
-    QString path;
-    {
-        QMutexLocker lock(&tableName().mutex);
-        path = tableName().path;
-    }
-    FileMounts mounts;
-    QFile table(path.isEmpty() ? QStringLiteral("/proc/self/mountinfo") : path);
-    // A proc file of unknown size: read to its end.
-    if (table.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : table.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.split(' ');
-            if (fields.size() > 4)
-                mounts.m_points.append(unescape(fields.at(4)));
-        }
-    }
-    return mounts;
-}
-
-QString FileMounts::mountOf(const QString& path) const
-{
-    const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString best = QStringLiteral("/");
-    for (const QString& point : m_points) {
-        if (point.size() <= best.size() || !file.startsWith(point))
-            continue;
-        if (file.size() == point.size() || file.at(point.size()) == QLatin1Char('/'))
-            best = point;
-    }
-    return best;
-}
-
-void FileMounts::setTable(const QString& mountInfoPath)
-{
-    QMutexLocker lock(&tableName().mutex);
-    tableName().path = mountInfoPath;
-}
-
-QString FileMounts::unescape(const QByteArray& field)
+// Octal escapes ("\040") decoded; anything else kept as it is.
+QByteArray unescaped(const QByteArray& field)
 {
     QByteArray out;
     out.reserve(field.size());
@@ -68,7 +21,7 @@ QString FileMounts::unescape(const QByteArray& field)
         const char c = field.at(i);
         if (c == '\\' && i + 3 < field.size()) {
             const QByteArray digits = field.mid(i + 1, 3);
-            bool octal = digits.size() == 3;
+            bool octal = true;
             for (const char d : digits)
                 octal = octal && d >= '0' && d <= '7';
             if (octal) {
@@ -79,5 +32,126 @@ QString FileMounts::unescape(const QByteArray& field)
         }
         out.append(c);
     }
-    return QString::fromUtf8(out);
+    return out;
+}
+
+QList<FileMounts::Line> readTable(const QString& path)
+{
+    QList<FileMounts::Line> lines;
+    QFile table(path);
+    // A proc file of unknown size: read to its end.
+    if (!table.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& text : table.readAll().split('\n')) {
+        // "id parent major:minor root point ...": blanks inside a field are escaped.
+        const QList<QByteArray> fields = text.split(' ');
+        if (fields.size() < 5)
+            continue;
+        FileMounts::Line line;
+        line.point = unescaped(fields.at(4));
+        line.mount = {fields.at(0), fields.at(2), QFile::decodeName(line.point)};
+        // "... - type source options": optional fields come before the dash.
+        const qsizetype dash = fields.indexOf("-", 5);
+        if (dash > 0 && dash + 1 < fields.size())
+            line.type = unescaped(fields.at(dash + 1));
+        lines.append(line);
+    }
+    return lines;
+}
+
+// Whether `path` is `point` or lies under it.
+bool liesUnder(const QByteArray& path, const QByteArray& point)
+{
+    if (point == "/")
+        return path.startsWith('/');
+    return path.startsWith(point) && (path.size() == point.size() || path.at(point.size()) == '/');
+}
+
+// File systems that answer from this machine (a disk, memory, an image of one): a link on one is
+// read without waiting on a server or a program that may have gone away.
+bool answersForSure(const QByteArray& type)
+{
+    static const QSet<QByteArray> local{
+        "ext2",  "ext3",    "ext4", "xfs",     "btrfs", "f2fs",   "bcachefs", "jfs",    "reiserfs", "nilfs2",
+        "zfs",   "vfat",    "msdos", "exfat",  "ntfs",  "ntfs3",  "hfs",      "hfsplus", "udf",     "iso9660",
+        "erofs", "squashfs", "tmpfs", "ramfs", "overlay", "devtmpfs",
+    };
+    return local.contains(type);
+}
+
+// Never freed: a reader let go of may be looked up while the program's statics are destroyed.
+struct Table {
+    QMutex mutex;
+    QString path;
+    // The kernel's table held open: a poll on it says when a mount came or went.
+    int watch = -1;
+    std::shared_ptr<const QList<FileMounts::Line>> lines;
+};
+
+Table& table()
+{
+    static Table* state = new Table;
+    return *state;
+}
+
+constexpr char kernelTable[] = "/proc/self/mountinfo";
+
+} // namespace
+
+FileMounts FileMounts::current()
+{
+    Table& state = table();
+    QMutexLocker lock(&state.mutex);
+    bool stale = !state.lines || !state.path.isEmpty();
+    if (state.path.isEmpty()) {
+        if (state.watch < 0) {
+            state.watch = ::open(kernelTable, O_RDONLY | O_CLOEXEC);
+            stale = true;
+        }
+        pollfd changed{state.watch, POLLPRI, 0};
+        if (state.watch < 0 || (::poll(&changed, 1, 0) > 0 && (changed.revents & (POLLPRI | POLLERR))))
+            stale = true;
+    }
+    if (stale)
+        state.lines = std::make_shared<const QList<Line>>(
+            readTable(state.path.isEmpty() ? QString::fromLatin1(kernelTable) : state.path));
+    FileMounts mounts;
+    mounts.m_lines = state.lines;
+    return mounts;
+}
+
+FileMounts::Mount FileMounts::mountOf(const QString& path) const
+{
+    if (!m_lines)
+        return {};
+    const QByteArray resolved = CachedPathWalk::resolve(path, [this](const QByteArray& link) {
+        const Line* line = lineOf(link);
+        return line && answersForSure(line->type);
+    });
+    const Line* line = lineOf(resolved);
+    return line ? line->mount : Mount{};
+}
+
+const FileMounts::Line* FileMounts::lineOf(const QByteArray& resolved) const
+{
+    // The deepest mount point over it; of mounts stacked on one point the last listed, on top.
+    const Line* best = nullptr;
+    for (const Line& line : *m_lines) {
+        if (liesUnder(resolved, line.point) && (!best || line.point.size() >= best->point.size()))
+            best = &line;
+    }
+    return best;
+}
+
+void FileMounts::setTable(const QString& mountInfoPath)
+{
+    Table& state = table();
+    QMutexLocker lock(&state.mutex);
+    state.path = mountInfoPath;
+    state.lines.reset();
+}
+
+QString FileMounts::unescape(const QByteArray& field)
+{
+    return QString::fromUtf8(unescaped(field));
 }

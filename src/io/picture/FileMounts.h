@@ -1,25 +1,46 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
-// The system's mount points, from the kernel's mount table, and the one whose volume holds a
-// file: found from the file's path alone, so that a file on a mount that stopped answering is
-// never touched to find it (a symbolic link into another volume is taken for its own folder's).
+#include <memory>
+
+// The system's mounts, from the kernel's mount table, and the one a file lies on: the mount
+// under which the kernel's walk of its name leads (links followed, bind mounts as they stand),
+// taken only as far as the kernel's caches lead it (see CachedPathWalk), so that finding it never
+// waits on a mount that stopped answering.
 class FileMounts
 {
 public:
-    // The table as it is now (tests may name another; see setTable).
-    static FileMounts current();
-    // The mount point of the volume that holds `path` (made absolute); "/" when no other does.
-    QString mountOf(const QString& path) const;
-    const QStringList& points() const { return m_points; }
+    struct Mount {
+        // The kernel's numbers for the mount and for the device (file system) it shows:
+        // a mount made again has new ones, a bind mount of the same file system the same device.
+        QByteArray id;
+        QByteArray device;
+        QString point;
+    };
 
-    // The mountinfo file read (tests: a stand-in share); empty puts the kernel's back.
+    // The table as it stands: read again once the kernel says it changed (tests may name
+    // another; see setTable).
+    static FileMounts current();
+    // The mount `path` lies on; with no table, one with nothing known.
+    Mount mountOf(const QString& path) const;
+
+    // The mountinfo file read (tests: a stand-in share), read again at each call; empty puts the
+    // kernel's back.
     static void setTable(const QString& mountInfoPath);
     // A mountinfo field with its octal escapes ("\040" for a blank) decoded.
     static QString unescape(const QByteArray& field);
 
+    struct Line {
+        Mount mount;
+        QByteArray point;
+        QByteArray type;
+    };
+
 private:
-    QStringList m_points;
+    const Line* lineOf(const QByteArray& resolved) const;
+
+    std::shared_ptr<const QList<Line>> m_lines;
 };

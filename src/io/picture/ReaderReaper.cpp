@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -25,7 +26,8 @@ struct LetGo {
     pid_t pid; // 0 for a read expected to let its reader go
     quint64 expected;
     QString stalledOn;
-    QString mount;
+    // The mount the file lies on: its device decides which files share the reader's fate.
+    FileMounts::Mount mount;
     ReaperClock::time_point since;
     ReaperClock::time_point heldFrom;
 };
@@ -35,9 +37,6 @@ struct Reaped {
     std::mutex mutex;
     std::vector<LetGo> waiting;
     quint64 lastExpected = 0;
-    // The mount table when a reader was last let go of from a file (read then, never while a
-    // read is looked up): a mount made later inside a held one's folder is taken for that one.
-    FileMounts mounts;
     bool looking = false;
     bool heldEnded = false;
 };
@@ -114,13 +113,14 @@ void look()
     }
 }
 
-// Under the mutex: the reader let go of from `mount` that decides how it stands (a held one
-// before one still ending); null when none is.
-const LetGo* deciding(const Reaped& state, const QString& mount, ReaperClock::time_point now)
+// Under the mutex: the reader let go of from a file of `mount`'s device (whichever mount shows
+// it) that decides how it stands (a held one before one still ending); null when none is. A
+// share mounted again is another device: a hold ends with the mount it was on.
+const LetGo* deciding(const Reaped& state, const FileMounts::Mount& mount, ReaperClock::time_point now)
 {
     const LetGo* found = nullptr;
     for (const LetGo& reader : state.waiting) {
-        if (reader.stalledOn.isEmpty() || reader.mount != mount)
+        if (reader.stalledOn.isEmpty() || reader.mount.device != mount.device)
             continue;
         if (isHeld(reader, now))
             return &reader;
@@ -135,6 +135,18 @@ bool anyFromFile(const Reaped& state)
                        [](const LetGo& reader) { return !reader.stalledOn.isEmpty(); });
 }
 
+// The mount of `path` while a reader let go of from a file is waiting (found outside the lock:
+// the table is a file); none when none is.
+std::optional<FileMounts::Mount> mountToDecide(Reaped& state, const QString& path)
+{
+    {
+        std::lock_guard lock(state.mutex);
+        if (!anyFromFile(state))
+            return std::nullopt;
+    }
+    return FileMounts::current().mountOf(path);
+}
+
 QString heldWords(const LetGo& reader, ReaperClock::time_point now)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - reader.since).count();
@@ -142,7 +154,7 @@ QString heldWords(const LetGo& reader, ReaperClock::time_point now)
                           "not ended (the system holds it), and no new read of a file in \"%3\" starts until it "
                           "has. Try again later.")
         .arg(seconds)
-        .arg(reader.stalledOn, reader.mount);
+        .arg(reader.stalledOn, reader.mount.point);
 }
 
 } // namespace
@@ -151,17 +163,14 @@ void ReaderReaper::letGo(pid_t pid, const QString& stalledOn, int endingMs)
 {
     if (pid <= 0)
         return;
-    // Read before the lock: the table is a file.
-    const FileMounts mounts = stalledOn.isEmpty() ? FileMounts() : FileMounts::current();
+    // Found before the lock: the table is a file.
+    const FileMounts::Mount mount =
+        stalledOn.isEmpty() ? FileMounts::Mount() : FileMounts::current().mountOf(stalledOn);
     Reaped& state = reaped();
     std::lock_guard lock(state.mutex);
     const ReaperClock::time_point now = ReaperClock::now();
-    LetGo reader{pid, 0, stalledOn, QString(), now, now + std::chrono::milliseconds(std::max(0, endingMs))};
-    if (!stalledOn.isEmpty()) {
-        state.mounts = mounts;
-        reader.mount = mounts.mountOf(stalledOn);
-    }
-    state.waiting.push_back(reader);
+    state.waiting.push_back(
+        {pid, 0, stalledOn, mount, now, now + std::chrono::milliseconds(std::max(0, endingMs))});
     reapEnded(state);
     if (state.looking || std::none_of(state.waiting.cbegin(), state.waiting.cend(),
                                       [](const LetGo& waiting) { return waiting.pid > 0; }))
@@ -178,14 +187,13 @@ quint64 ReaderReaper::expect(const QString& path, int endingMs)
 {
     if (path.isEmpty())
         return 0;
-    const FileMounts mounts = FileMounts::current();
+    const FileMounts::Mount mount = FileMounts::current().mountOf(path);
     Reaped& state = reaped();
     std::lock_guard lock(state.mutex);
     const ReaperClock::time_point now = ReaperClock::now();
-    state.mounts = mounts;
     const quint64 expected = ++state.lastExpected;
     state.waiting.push_back(
-        {0, expected, path, mounts.mountOf(path), now, now + std::chrono::milliseconds(std::max(0, endingMs))});
+        {0, expected, path, mount, now, now + std::chrono::milliseconds(std::max(0, endingMs))});
     return expected;
 }
 
@@ -213,12 +221,13 @@ ReaderReaper::Hold ReaderReaper::holdOn(const QString& path)
     if (path.isEmpty())
         return Hold::None;
     Reaped& state = reaped();
-    std::lock_guard lock(state.mutex);
-    if (!anyFromFile(state))
+    const std::optional<FileMounts::Mount> mount = mountToDecide(state, path);
+    if (!mount)
         return Hold::None;
+    std::lock_guard lock(state.mutex);
     reapEnded(state);
     const ReaperClock::time_point now = ReaperClock::now();
-    const LetGo* reader = deciding(state, state.mounts.mountOf(path), now);
+    const LetGo* reader = deciding(state, *mount, now);
     return !reader ? Hold::None : isHeld(*reader, now) ? Hold::Held : Hold::Ending;
 }
 
@@ -230,12 +239,13 @@ ReaderReaper::Hold ReaderReaper::await(const QString& path, const std::function<
     int pause = 1;
     for (;;) {
         {
-            std::lock_guard lock(state.mutex);
-            if (!anyFromFile(state))
+            const std::optional<FileMounts::Mount> mount = mountToDecide(state, path);
+            if (!mount)
                 return Hold::None;
+            std::lock_guard lock(state.mutex);
             reapEnded(state);
             const ReaperClock::time_point now = ReaperClock::now();
-            const LetGo* reader = deciding(state, state.mounts.mountOf(path), now);
+            const LetGo* reader = deciding(state, *mount, now);
             if (!reader)
                 return Hold::None;
             if (isHeld(*reader, now)) {

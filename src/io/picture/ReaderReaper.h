@@ -13,7 +13,8 @@
 // A reader stopped while it read a file (at its time limit, or by Esc) is given the time a reader
 // of its size may take to end on a busy machine; one that outlives it is held by the system, and
 // so would be any new reader of a file on the same mount, which therefore starts none until it
-// has ended. Any thread.
+// has ended. The same mount is the file system the kernel leads the file's name to (see
+// FileMounts), by whatever link or bind mount it is reached. Any thread.
 class ReaderReaper
 {
 public:

@@ -1,48 +1,79 @@
 #pragma once
 
-// A folder the program takes for a network share mounted there: a mount table of the test's, the
-// system's with the folder added, is the one the program reads while this lives. Its files are
-// read by the stand-in reader as any other, but hold every read while the share stops answering
-// (the folder holds a file the stand-in reader waits on), as a share whose server went away does.
+// A folder the program takes for a network share mounted there. Mounted: a file system of its
+// own is mounted at the folder (which needs the privilege to mount); Listed: a mount table of the
+// test's, the system's with the folder added, is the one the program reads while this lives.
+// Its files are read by the stand-in reader as any other, but hold every read while the share
+// stops answering (the share holds a file the stand-in reader waits on, holding the share's
+// folder open meanwhile), as a share whose server went away does.
 
 #include "io/picture/FileMounts.h"
 
+#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 class StandInShare
 {
 public:
-    // The share is `parent`/share; the table is written beside it.
-    explicit StandInShare(const QString& parent)
+    enum class Kind {
+        Mounted,
+        Listed,
+        // Mounted where this process may mount, else Listed.
+        Best,
+    };
+
+    // The share is `parent`/share; a Listed one's table is written beside it.
+    explicit StandInShare(const QString& parent, Kind kind = Kind::Best)
         : m_folder(QDir(parent).filePath(QStringLiteral("share"))),
           m_table(QDir(parent).filePath(QStringLiteral("mountinfo")))
     {
         EXPECT_TRUE(QDir().mkpath(m_folder));
-        QFile system(QStringLiteral("/proc/self/mountinfo"));
-        EXPECT_TRUE(system.open(QIODevice::ReadOnly));
-        QByteArray table = system.readAll();
-        if (!table.endsWith('\n'))
-            table += '\n';
-        QByteArray point = QFile::encodeName(m_folder);
-        point.replace(" ", "\\040");
-        table += "4000 1 0:4000 / " + point + " rw,nosuid,nodev - fuse.sshfs nas:/photos rw\n";
-        QFile out(m_table);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(table);
-        out.close();
-        FileMounts::setTable(m_table);
+        // As the kernel names it, links resolved.
+        m_folder = QFileInfo(m_folder).canonicalFilePath();
+        if (kind != Kind::Listed) {
+            m_mounted = mount();
+            if (!m_mounted && kind == Kind::Mounted)
+                return;
+        }
+        if (!m_mounted)
+            list();
+        holdRoot();
+        m_ready = true;
     }
     ~StandInShare()
     {
-        FileMounts::setTable(QString());
         answerAgain();
+        for (const int root : m_roots)
+            ::close(root);
+        for (const QString& bind : std::as_const(m_binds))
+            ::umount2(QFile::encodeName(bind).constData(), MNT_DETACH);
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+        else if (m_ready)
+            FileMounts::setTable(QString());
     }
     StandInShare(const StandInShare&) = delete;
     StandInShare& operator=(const StandInShare&) = delete;
+
+    // False when a Mounted one could not mount (whyNot says why); nothing else then works.
+    bool ready() const { return m_ready; }
+    const QString& whyNot() const { return m_whyNot; }
 
     const QString& folder() const { return m_folder; }
     QString filePath(const QString& name) const { return QDir(m_folder).filePath(name); }
@@ -52,10 +83,125 @@ public:
         QFile marker(filePath(QStringLiteral("unanswering")));
         EXPECT_TRUE(marker.open(QIODevice::WriteOnly));
     }
-    // The readers held by its files go on and end.
-    void answerAgain() { QFile::remove(filePath(QStringLiteral("unanswering"))); }
+    // The readers held by its files, of this mount and of any before it, go on and end.
+    void answerAgain()
+    {
+        for (const int root : m_roots)
+            ::unlinkat(root, "unanswering", 0);
+    }
+
+    // As a user frees a share that stopped answering: unmounted lazily (readers it holds stay
+    // held, on a mount nobody reaches any more), and an answering share mounted at the same
+    // folder, empty.
+    void mountAgain()
+    {
+        if (m_mounted) {
+            ASSERT_EQ(::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH), 0) << std::strerror(errno);
+            ASSERT_TRUE(mount()) << qPrintable(m_whyNot);
+        } else {
+            // The old tree lives on apart, where its held readers hold it.
+            const QString gone = m_folder + QStringLiteral(".gone%1").arg(m_roots.size());
+            ASSERT_TRUE(QDir().rename(m_folder, gone));
+            ASSERT_TRUE(QDir().mkpath(m_folder));
+            ++m_generation;
+            list();
+        }
+        holdRoot();
+    }
+
+    // The share shown at `folder` too (made if need be), as a bind mount shows it.
+    void bindAt(const QString& folder)
+    {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString point = QFileInfo(folder).canonicalFilePath();
+        if (m_mounted) {
+            ASSERT_EQ(::mount(QFile::encodeName(m_folder).constData(), QFile::encodeName(point).constData(), nullptr,
+                              MS_BIND, nullptr),
+                      0)
+                << std::strerror(errno);
+            m_binds.append(point);
+        } else {
+            m_bound.append(point);
+            list();
+        }
+    }
+
+    // A mountinfo field as the kernel writes it: blank, tab, newline and backslash in octal.
+    static QByteArray escaped(const QByteArray& field)
+    {
+        QByteArray out;
+        for (const char c : field) {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\\')
+                out += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+            else
+                out += c;
+        }
+        return out;
+    }
 
 private:
+    bool mount()
+    {
+        const QByteArray point = QFile::encodeName(m_folder);
+        if (::mount("vyx-stand-in-share", point.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64m,mode=0755") == 0)
+            return true;
+        m_whyNot = QStringLiteral("a file system cannot be mounted here (%1)")
+                       .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    // The system's table and a line for the share, whose mount and device numbers are none of
+    // the system's (and new each time it is mounted again).
+    void list()
+    {
+        QFile system(QStringLiteral("/proc/self/mountinfo"));
+        EXPECT_TRUE(system.open(QIODevice::ReadOnly));
+        QByteArray table = system.readAll();
+        if (!table.endsWith('\n'))
+            table += '\n';
+        QSet<QByteArray> ids;
+        QSet<QByteArray> devices;
+        for (const QByteArray& line : table.split('\n')) {
+            const QByteArrayList fields = line.split(' ');
+            if (fields.size() > 2) {
+                ids.insert(fields.at(0));
+                devices.insert(fields.at(2));
+            }
+        }
+        int id = 40000 + m_generation;
+        while (ids.contains(QByteArray::number(id)))
+            id += 100;
+        int minor = 40000 + m_generation;
+        while (devices.contains("0:" + QByteArray::number(minor)))
+            minor += 100;
+        // Its bind mounts show the same device, each as a mount of its own.
+        for (const QString& point : QStringList(m_folder) + m_bound) {
+            table += QByteArray::number(id) + " 1 0:" + QByteArray::number(minor) + " / "
+                     + escaped(QFile::encodeName(point)) + " rw,nosuid,nodev - fuse.sshfs nas:/photos rw\n";
+            ++id;
+        }
+        QFile out(m_table);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(table);
+        out.close();
+        FileMounts::setTable(m_table);
+    }
+    // Each mount's root stays reachable to answer again, and alive as its held readers keep it.
+    void holdRoot()
+    {
+        const int root = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        EXPECT_GE(root, 0) << std::strerror(errno);
+        if (root >= 0)
+            m_roots.push_back(root);
+    }
+
     QString m_folder;
     QString m_table;
+    bool m_mounted = false;
+    bool m_ready = false;
+    QString m_whyNot;
+    int m_generation = 0;
+    std::vector<int> m_roots;
+    // Folders bound to the share: mounted, or listed.
+    QStringList m_binds;
+    QStringList m_bound;
 };

@@ -8,8 +8,8 @@
 // end; ".claimthenwait" claims a picture at the cap, answers a stamp 2.5 s later; ".claimthenhang"
 // claims one at the cap again and again and never answers; "*.slow.*" is read a second late; a
 // file in a folder that holds a file named "unanswering" is read only once that file is gone (a
-// share whose server is away); anything else is read by the program's own readers. It ends with
-// the program that started it.
+// share whose server is away, even once it was unmounted); anything else is read by the
+// program's own readers. It ends with the program that started it.
 #include "io/picture/ImageLibrary.h"
 #include "io/picture/PictureReaderService.h"
 #include "io/picture/ReaderChannel.h"
@@ -26,8 +26,10 @@
 #include <vector>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,9 +73,14 @@ QList<QImage> decode(const PictureRequest& request, PictureReply* reply, QString
                      const std::function<void(qint64)>& claimed)
 {
     if (!request.path.isEmpty()) {
-        const QString away = QFileInfo(request.path).dir().filePath(QStringLiteral("unanswering"));
-        while (QFileInfo::exists(away))
+        // The folder is held open meanwhile, as a read stuck on a share holds its mount: one
+        // unmounted lazily lives on for this reader, which goes on waiting on it.
+        const QByteArray folder = QFile::encodeName(QFileInfo(request.path).absolutePath());
+        const int held = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        while (held >= 0 && ::faccessat(held, "unanswering", F_OK, 0) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (held >= 0)
+            ::close(held);
     }
     if (request.path.contains(QLatin1String(".slow.")))
         std::this_thread::sleep_for(std::chrono::seconds(1));
