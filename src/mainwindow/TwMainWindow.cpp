@@ -90,7 +90,8 @@ TwMainWindow::TwMainWindow(CSplashScreen* splash)
     delete m_ui->centralwidget;
     m_ui->centralwidget = nullptr;
     m_lastingMessage = new LastingMessage(this);
-    statusBar()->addPermanentWidget(m_lastingMessage, 1);
+    // Beside the bar's messages, not over them: it bounds its own width.
+    statusBar()->addPermanentWidget(m_lastingMessage);
     NodeEditHooks::setPreWriteHook([this] {
         if (m_core)
             m_core->cancelRender();

@@ -29,6 +29,7 @@
 #include "nodeui/KelTimeline.h"
 #include "io/RegularFileReader.h"
 #include "io/XmlDocumentDepth.h"
+#include "mainwindow/LastingMessage.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -369,6 +370,9 @@ void TwMainWindow::emptyProject()
     }
 
     m_core->sortFilters();
+    // What the line named was this project's.
+    if (m_lastingMessage)
+        m_lastingMessage->dismiss();
     m_objectEditor->setBlockSignals(false);
     connect(m_projectBrowser, &TwProjectBrowser::selectedObjectChanged, m_core, &TwCore::setSelectedObject);
     // The panels were emptied above: they show again what the window has selected.
