@@ -12,6 +12,7 @@
 #include "app/TwCore.h"
 #include "browser/ImageView.h"
 #include "dialogs/TwDebugWindow.h"
+#include "mainwindow/LastingMessage.h"
 #include "mainwindow/TwObjectEditor.h"
 #include "mainwindow/TwObjectEditorDock.h"
 #include "mainwindow/TwProjectBrowser.h"
