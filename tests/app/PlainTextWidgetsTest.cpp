@@ -72,7 +72,13 @@ TEST_F(OutsideText, EveryWidgetShowsMarkupAsItsCharacters)
     action.setText(QStringLiteral("Undo &Insert ") + markup + QString(500, QLatin1Char('y')));
     EXPECT_LE(action.text().size(), ShownText::kMenuEntryChars + 1);
     EXPECT_TRUE(action.text().startsWith(QStringLiteral("Undo &Insert <img")));
-    document.setHtml(action.toolTip());
+    // Shown as Qt's tool tip shows it: as rich text only where it looks like markup, which the
+    // entry's cut may leave it not to (where the temporary folder's path is long).
+    const QString actionTip = action.toolTip();
+    if (Qt::mightBeRichText(actionTip))
+        document.setHtml(actionTip);
+    else
+        document.setPlainText(actionTip);
     EXPECT_EQ(document.toPlainText(), QStringLiteral("Undo Insert ") + action.text().mid(13));
     QToolTip::showText(QPoint(10, 10), action.toolTip());
     QToolTip::hideText();

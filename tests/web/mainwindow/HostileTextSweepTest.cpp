@@ -377,7 +377,18 @@ TEST_F(HostileTextSweep, NoTextFromAProjectATemplateOrTheServiceIsTakenForMarkup
         ASSERT_TRUE(WebTest::waitUntil([&looker] { return looker.done; }));
         ASSERT_TRUE(WebTest::waitUntil([] { return !QApplication::activeModalWidget(); }));
         ASSERT_EQ(looker.statuses.size(), 2);
-        EXPECT_TRUE(looker.statuses.last().contains(markup)) << looker.statuses.last().toStdString();
+        // The line names the template by as much of its name as a line holds, as its characters:
+        // how much depends on the temporary folder's path, which the markup holds.
+        const QString status = looker.statuses.last();
+        const QString opening = QStringLiteral("The template \"");
+        const qsizetype from = status.indexOf(opening);
+        ASSERT_GE(from, 0) << status.toStdString();
+        QString named = status.mid(from + opening.size());
+        named.truncate(named.indexOf(QStringLiteral("\" could not")));
+        if (named.endsWith(QChar(0x2026)))
+            named.chop(1);
+        EXPECT_GE(named.size(), qsizetype(QStringLiteral("<img src=\"").size())) << status.toStdString();
+        EXPECT_TRUE(markup.startsWith(named)) << status.toStdString();
     }
     window->debugWindow()->show();
     renderEverything("after the template dialog");
