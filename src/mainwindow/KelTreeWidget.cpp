@@ -1,5 +1,7 @@
 #include "mainwindow/KelTreeWidget.h"
 
+#include "mainwindow/TwObjectRows.h"
+
 #include "app/ItemModelDragData.h"
 #include "app/KelNGObject.h"
 #include "app/TwCore.h"
@@ -54,4 +56,12 @@ void KelTreeWidget::dropEvent(QDropEvent* event)
     m_target = core->findObjectOfUuid(row->data(0, Qt::UserRole).toString());
     if (m_target && m_dragged && m_target != m_dragged && m_target->graph())
         emit moveObject(m_dragged, m_target);
+}
+
+bool KelTreeWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Past the item view's filter, which makes a box's row current as the box takes the focus.
+    if (TwObjectRows::isFocusHandedOn(event))
+        return QAbstractScrollArea::eventFilter(watched, event);
+    return QTreeWidget::eventFilter(watched, event);
 }

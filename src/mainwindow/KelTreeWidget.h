@@ -16,6 +16,8 @@ public:
 
     using QTreeWidget::edit;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
     // Without a core every drag is refused.
     TwCore* core = nullptr;
 

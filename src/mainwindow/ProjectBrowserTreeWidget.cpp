@@ -1,5 +1,7 @@
 #include "mainwindow/ProjectBrowserTreeWidget.h"
 
+#include "mainwindow/TwObjectRows.h"
+
 #include <QDropEvent>
 #include <QKeyEvent>
 
@@ -40,4 +42,12 @@ void ProjectBrowserTreeWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTreeWidget::keyPressEvent(event);
+}
+
+bool ProjectBrowserTreeWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Past the item view's filter, which makes a box's row current as the box takes the focus.
+    if (TwObjectRows::isFocusHandedOn(event))
+        return QAbstractScrollArea::eventFilter(watched, event);
+    return QTreeWidget::eventFilter(watched, event);
 }

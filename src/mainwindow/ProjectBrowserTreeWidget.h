@@ -11,6 +11,8 @@ class ProjectBrowserTreeWidget : public QTreeWidget
 public:
     explicit ProjectBrowserTreeWidget(QWidget* parent = nullptr);
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     void sortFilters();
     void deletePressed();

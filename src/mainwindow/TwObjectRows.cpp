@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHash>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -166,6 +167,12 @@ int TwObjectRows::rowsWithBoxes() const
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
         rows += m_tree->itemWidget(m_tree->topLevelItem(i), OpacityColumn) != nullptr;
     return rows;
+}
+
+bool TwObjectRows::isFocusHandedOn(QEvent const* event)
+{
+    return event->type() == QEvent::FocusIn
+        && static_cast<QFocusEvent const*>(event)->reason() != Qt::MouseFocusReason;
 }
 
 KelNGObject* TwObjectRows::objectOfRow(QTreeWidgetItem* row) const

@@ -94,6 +94,11 @@ public:
     // Top-level rows that have their boxes.
     int rowsWithBoxes() const;
 
+    // A box took the focus without a click on it: handed on as the focused widget hid (a page of
+    // the object editor left), or given back as the window became active again. The trees keep
+    // their current row then: Qt would make the box's row current, selecting its effect.
+    static bool isFocusHandedOn(QEvent const* event);
+
 private:
     QTreeWidgetItem* rowOfBox(QObject* box, int column) const;
     void addBoxes(QTreeWidgetItem* row, KelNGObject* object);
