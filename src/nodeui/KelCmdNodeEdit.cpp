@@ -64,10 +64,12 @@ void KelCmdNodeEdit::redo()
     KelNodes::Node* node = findNode();
     if (!node)
         return;
-    if (!m_newState)
+    if (!m_newState) {
         m_newState = KelParamSnapshot::store(node->paramContainer());
-    else
+        m_eyes.record(m_graph, nodeAndMembers(node));
+    } else {
         restore(node, m_newState);
+    }
     announce(node);
 }
 
@@ -83,8 +85,12 @@ void KelCmdNodeEdit::undo()
 void KelCmdNodeEdit::restore(KelNodes::Node* node, QBuffer* state)
 {
     NodeEditHooks::beforeWrite();
+    QList<KelNodes::Node*> const nodes = nodeAndMembers(node);
+    QHash<int, int> const switched = m_eyes.switchedSince(m_graph, nodes);
     KelParamSnapshot::load(node->paramContainer(), state);
-    for (KelNodes::Node* changed : nodeAndMembers(node)) {
+    m_eyes.record(m_graph, nodes);
+    EffectEyes::putBack(m_graph, nodes, switched);
+    for (KelNodes::Node* changed : nodes) {
         if (auto* panel = qobject_cast<KelParam*>(changed->viewItem()))
             panel->applyParamStateToUI();
     }

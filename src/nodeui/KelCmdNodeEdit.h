@@ -1,5 +1,7 @@
 #pragma once
 
+#include "nodeui/EffectEyes.h"
+
 #include <QPointer>
 #include <QUndoCommand>
 
@@ -14,7 +16,8 @@ class NodeGraph;
 // One finished parameter edit of a node, made in its panel or in a single-parameter editor:
 // the node's parameter snapshots from before and after the edit. The node is kept by uid (and
 // the uid of the graph holding it), so the command outlives node objects that other commands
-// delete and re-create. Steps that cannot find the node do nothing.
+// delete and re-create. Steps that cannot find the node do nothing. An effect's eye that the user
+// switched since the command's last step stays as the user left it.
 class KelCmdNodeEdit : public QUndoCommand
 {
 public:
@@ -38,4 +41,5 @@ private:
     QBuffer* m_newState = nullptr;
     int m_nodeUid;
     int m_ownerUid;
+    EffectEyes m_eyes;
 };

@@ -1227,8 +1227,8 @@ TEST_P(WindowWalk, EveryEditorEditsWhatTheWindowShowsAndEveryChangeIsAnUndoStep)
 }
 
 // Seed 10 is the one of the first ten that reaches a value typed while the effects are off with a
-// preview open.
-INSTANTIATE_TEST_SUITE_P(Seeds, WindowWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 10u));
+// preview open; seed 9504 closes an eye after an undone key drag, then redoes the drag.
+INSTANTIATE_TEST_SUITE_P(Seeds, WindowWalk, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 10u, 9504u));
 
 } // namespace
 } // namespace MainWindowTest
