@@ -30,15 +30,20 @@ constexpr qint64 kPictureCost = qint64(1) << 40;
 constexpr qint64 kReadCost = qint64(1) << 20;
 constexpr qint64 kOtherCost = 1;
 
+// The kinds of the generators a peer output terminal has of its own.
+unsigned int ownKinds(KelNodes::Terminal const* peer)
+{
+    auto const* terminal = dynamic_cast<VyxTerminal const*>(peer);
+    return terminal ? (terminal->toBase3DGenerator() ? kGroupColour : 0u)
+                          | (terminal->toBase1DGenerator() ? kGroupChannel : 0u)
+                    : 0u;
+}
+
 // The kinds a peer output's generators give a reader, whatever its mask shows.
 unsigned int lookedUpKinds(KelNodes::Terminal const* peer)
 {
-    if (auto const* terminal = dynamic_cast<VyxTerminal const*>(peer)) {
-        const unsigned int own = (terminal->toBase3DGenerator() ? kGroupColour : 0u)
-                                 | (terminal->toBase1DGenerator() ? kGroupChannel : 0u);
-        if (own)
-            return own;
-    }
+    if (const unsigned int own = ownKinds(peer))
+        return own;
     auto const* host = peer ? dynamic_cast<VyxNode const*>(peer->hostNode()) : nullptr;
     if (!host)
         return 0;
@@ -55,9 +60,23 @@ KindGroup::KindGroup(BaseGeneratorNode* start, Change const* change) : m_change(
 
 unsigned int KindGroup::offeredKinds(KelNodes::Terminal const* peer)
 {
+    if (!peer)
+        return 0u;
     // A plain terminal is read through its host, which may give a kind the terminal does not
     // offer (the source's alpha behind its colour terminal): only what the mask shows counts.
-    return peer ? lookedUpKinds(peer) & peer->outputMask() & kGroupBoth : 0u;
+    unsigned int shown = peer->outputMask() & kGroupBoth;
+    // But a host's colour that no other output of it shows is this terminal's value as a colour
+    // (a channel taken out of a colour, offered as both), which a reader takes first.
+    if (!(shown & kGroupColour) && !ownKinds(peer)) {
+        bool shownElsewhere = false;
+        if (KelNodes::Node const* host = peer->hostNode()) {
+            for (KelNodes::Terminal const* other : host->terminalList())
+                shownElsewhere = shownElsewhere || (other != peer && (other->outputMask() & kGroupColour));
+        }
+        if (!shownElsewhere)
+            shown |= kGroupColour;
+    }
+    return lookedUpKinds(peer) & shown;
 }
 
 QList<KelNodes::Terminal const*> KindGroup::peersOf(KelNodes::Terminal const* own) const

@@ -120,7 +120,9 @@ TEST(UnservedLinks, AHandMadeFileLosesTheOneLinkBetweenTheNodesThatFeedAChannelA
 
     VyxNodeGraph loaded;
     loaded.load(stored->documentElement(), true, KelNodes::LoadAllConnections);
-    EXPECT_EQ(named(loaded.unrestoredLinks()), "Blur (out) -> Sharpen (in)");
+    // The picture's colour reads one link: the source's, which the file lists first, is named too.
+    EXPECT_EQ(named(loaded.unrestoredLinks()),
+              "Original Image (rgb) -> Filtered Image (rgb)\nBlur (out) -> Sharpen (in)");
     Node* loadedSplit = loaded.findNode(split->uid(), true);
     Node* loadedBlur = loaded.findNode(blur->uid(), true);
     Node* loadedSharpen = loaded.findNode(sharpen->uid(), true);
