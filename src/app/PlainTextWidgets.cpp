@@ -4,11 +4,14 @@
 
 #include <QAction>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
 
 namespace PlainTextWidgets {
 
@@ -46,6 +49,14 @@ void setText(QLabel* label, QString const& text)
     // A wrapped label asks for the width of its longest word as its least.
     label->setMinimumWidth(1);
     label->setText(ShownText::bounded(text));
+}
+
+void setLine(QLabel* label, QString const& text, int width)
+{
+    if (!label)
+        return;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(label->fontMetrics().elidedText(ShownText::name(text), Qt::ElideRight, std::max(0, width)));
 }
 
 QLabel* nameLabel(QString const& name, int maxChars)

@@ -20,6 +20,10 @@ namespace PlainTextWidgets {
 // place.
 void setText(QLabel* label, QString const& text);
 
+// `label` shows `text` as plain text on one line, as name() cuts it, and cut further with an
+// ellipsis to `width` pixels of the label's font.
+void setLine(QLabel* label, QString const& text, int width);
+
 // A new label that shows `name` as plain text on one line of at most `maxChars` characters.
 QLabel* nameLabel(QString const& name, int maxChars);
 

@@ -1,5 +1,6 @@
 #include "mainwindow/LastingMessage.h"
 
+#include "app/PlainTextWidgets.h"
 #include "app/ShownText.h"
 
 #include <QEvent>
@@ -17,8 +18,7 @@ LastingMessage::LastingMessage(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_label->setObjectName(QStringLiteral("lastingMessageText"));
-    // One line, cut to the width given: the text comes from projects and files, never markup.
-    m_label->setTextFormat(Qt::PlainText);
+    // One line, cut to the width given.
     m_label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_dismiss->setObjectName(QStringLiteral("lastingMessageDismiss"));
     m_dismiss->setText(tr("Dismiss"));
@@ -96,6 +96,5 @@ void LastingMessage::boundToParent()
 
 void LastingMessage::showCut()
 {
-    m_label->setText(m_label->fontMetrics().elidedText(ShownText::name(m_text), Qt::ElideRight,
-                                                       std::max(0, m_label->width())));
+    PlainTextWidgets::setLine(m_label, m_text, m_label->width());
 }
