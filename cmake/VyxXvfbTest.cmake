@@ -29,8 +29,11 @@ function(vyx_add_xvfb_test name)
     set(ARG_TIMEOUT 120)
   endif()
 
+  # xvfb-run passes its own temporary files' paths to the server unquoted: it keeps them in
+  # /tmp, and the test gets the temporary folder it was given, whatever its name.
   add_test(NAME ${name}
-           COMMAND ${VYX_XVFB_RUN} -a -s "-screen 0 1280x800x24" ${_program} ${ARG_COMMAND}
+           COMMAND sh -c "given=\"\${TMPDIR:-/tmp}\"; TMPDIR=/tmp exec \"\$0\" -a -s '-screen 0 1280x800x24' env TMPDIR=\"\$given\" \"\$@\""
+                   ${VYX_XVFB_RUN} ${_program} ${ARG_COMMAND}
            WORKING_DIRECTORY ${ARG_WORKING_DIRECTORY})
   set(_labels xvfb ${ARG_LABELS})
   set(_environment QT_QPA_PLATFORM=xcb ${ARG_ENVIRONMENT})

@@ -1,3 +1,4 @@
+#include "MountInfoField.h"
 #include "browser/TestHome.h"
 
 #include "browser/DeviceBrowserModel.h"
@@ -55,11 +56,10 @@ protected:
         return path;
     }
 
-    // One mountinfo line; blanks in the mount folder escaped as the kernel does.
+    // One mountinfo line; the mount folder escaped as the kernel does.
     QString line(int id, QString const& folder, QString const& type, QString const& source)
     {
-        QString escaped = folder;
-        escaped.replace(QLatin1Char(' '), QStringLiteral("\\040"));
+        const QString escaped = MountInfoField::escaped(folder);
         return QStringLiteral("%1 1 8:%1 / %2 rw,relatime shared:%1 - %3 %4 rw\n")
             .arg(id).arg(escaped, type, source);
     }

@@ -7,6 +7,8 @@
 // stops answering (the share holds a file the stand-in reader waits on, holding the share's
 // folder open meanwhile), as a share whose server went away does.
 
+#include "MountInfoField.h"
+
 #include "io/picture/FileMounts.h"
 
 #include <QByteArrayList>
@@ -126,18 +128,7 @@ public:
         }
     }
 
-    // A mountinfo field as the kernel writes it: blank, tab, newline and backslash in octal.
-    static QByteArray escaped(const QByteArray& field)
-    {
-        QByteArray out;
-        for (const char c : field) {
-            if (c == ' ' || c == '\t' || c == '\n' || c == '\\')
-                out += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
-            else
-                out += c;
-        }
-        return out;
-    }
+    static QByteArray escaped(const QByteArray& field) { return MountInfoField::escaped(field); }
 
 private:
     bool mount()
