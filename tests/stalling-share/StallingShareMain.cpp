@@ -1,0 +1,317 @@
+// vyx-stalling-share <backing folder> <mount point>
+//
+// Shows the backing folder at the mount point through FUSE. Commands come a line each on standard
+// input and are answered "ok" on standard output once they hold:
+//   stop     every call that reaches the file system from now on waits (those under way finish);
+//            a process killed in such a call stays in the kernel until the share answers again
+//   answer   the calls waiting go on, and every later one is answered
+// The share ends when standard input closes (waiting calls are answered first). Nothing is cached
+// in the kernel: each look-up, attribute and read reaches this program, so that every thread of
+// the program under test that touches the share waits while it is stopped.
+
+#define FUSE_USE_VERSION 31
+
+#include <fuse.h>
+#include <fuse_lowlevel.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+int g_backing = -1;
+
+std::mutex g_mutex;
+std::condition_variable g_answering;
+bool g_stopped = false;
+
+// Every call passes here first: while the share is stopped it waits, as a call to a server that
+// went away does.
+void gate()
+{
+    std::unique_lock lock(g_mutex);
+    g_answering.wait(lock, [] { return !g_stopped; });
+}
+
+// The backing folder's name for a path of the share.
+std::string inside(const char* path)
+{
+    while (*path == '/')
+        ++path;
+    return *path ? std::string(path) : std::string(".");
+}
+
+int fail()
+{
+    return -errno;
+}
+
+void* init(fuse_conn_info*, fuse_config* config)
+{
+    config->use_ino = 1;
+    config->entry_timeout = 0;
+    config->attr_timeout = 0;
+    config->negative_timeout = 0;
+    config->kernel_cache = 0;
+    return nullptr;
+}
+
+int getattr(const char* path, struct stat* st, fuse_file_info*)
+{
+    gate();
+    return ::fstatat(g_backing, inside(path).c_str(), st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();
+}
+
+int readlink(const char* path, char* buffer, size_t size)
+{
+    gate();
+    const ssize_t length = ::readlinkat(g_backing, inside(path).c_str(), buffer, size - 1);
+    if (length < 0)
+        return fail();
+    buffer[length] = '\0';
+    return 0;
+}
+
+int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags)
+{
+    gate();
+    const int folder = ::openat(g_backing, inside(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return fail();
+    DIR* entries = ::fdopendir(folder);
+    if (!entries) {
+        const int error = errno;
+        ::close(folder);
+        return -error;
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        struct stat st {};
+        st.st_ino = entry->d_ino;
+        st.st_mode = DTTOIF(entry->d_type);
+        if (fill(buffer, entry->d_name, &st, 0, fuse_fill_dir_flags(0)))
+            break;
+    }
+    ::closedir(entries);
+    return 0;
+}
+
+int open(const char* path, fuse_file_info* file)
+{
+    gate();
+    const int fd = ::openat(g_backing, inside(path).c_str(), file->flags | O_CLOEXEC);
+    if (fd < 0)
+        return fail();
+    file->fh = uint64_t(fd);
+    return 0;
+}
+
+int create(const char* path, mode_t mode, fuse_file_info* file)
+{
+    gate();
+    const int fd = ::openat(g_backing, inside(path).c_str(), file->flags | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0)
+        return fail();
+    file->fh = uint64_t(fd);
+    return 0;
+}
+
+int read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* file)
+{
+    gate();
+    const ssize_t got = ::pread(int(file->fh), buffer, size, offset);
+    return got < 0 ? fail() : int(got);
+}
+
+int write(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* file)
+{
+    gate();
+    const ssize_t put = ::pwrite(int(file->fh), buffer, size, offset);
+    return put < 0 ? fail() : int(put);
+}
+
+int flush(const char*, fuse_file_info*)
+{
+    gate();
+    return 0;
+}
+
+int release(const char*, fuse_file_info* file)
+{
+    // Not gated: the kernel sends it on its own once the last user let go, and waits for no answer.
+    ::close(int(file->fh));
+    return 0;
+}
+
+int fsync(const char*, int, fuse_file_info* file)
+{
+    gate();
+    return ::fsync(int(file->fh)) == 0 ? 0 : fail();
+}
+
+int truncate(const char* path, off_t size, fuse_file_info* file)
+{
+    gate();
+    const int result = file ? ::ftruncate(int(file->fh), size) : ::truncate(inside(path).c_str(), size);
+    return result == 0 ? 0 : fail();
+}
+
+int unlink(const char* path)
+{
+    gate();
+    return ::unlinkat(g_backing, inside(path).c_str(), 0) == 0 ? 0 : fail();
+}
+
+int mkdir(const char* path, mode_t mode)
+{
+    gate();
+    return ::mkdirat(g_backing, inside(path).c_str(), mode) == 0 ? 0 : fail();
+}
+
+int rmdir(const char* path)
+{
+    gate();
+    return ::unlinkat(g_backing, inside(path).c_str(), AT_REMOVEDIR) == 0 ? 0 : fail();
+}
+
+int symlink(const char* target, const char* path)
+{
+    gate();
+    return ::symlinkat(target, g_backing, inside(path).c_str()) == 0 ? 0 : fail();
+}
+
+int rename(const char* from, const char* to, unsigned int flags)
+{
+    gate();
+    if (flags)
+        return -EINVAL;
+    return ::renameat(g_backing, inside(from).c_str(), g_backing, inside(to).c_str()) == 0 ? 0 : fail();
+}
+
+int chmod(const char* path, mode_t mode, fuse_file_info*)
+{
+    gate();
+    return ::fchmodat(g_backing, inside(path).c_str(), mode, 0) == 0 ? 0 : fail();
+}
+
+int utimens(const char* path, const timespec times[2], fuse_file_info*)
+{
+    gate();
+    return ::utimensat(g_backing, inside(path).c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();
+}
+
+int access(const char* path, int mask)
+{
+    gate();
+    return ::faccessat(g_backing, inside(path).c_str(), mask, 0) == 0 ? 0 : fail();
+}
+
+int statfs(const char*, struct statvfs* st)
+{
+    gate();
+    return ::fstatvfs(g_backing, st) == 0 ? 0 : fail();
+}
+
+fuse_operations operations()
+{
+    fuse_operations ops{};
+    ops.init = &init;
+    ops.getattr = &getattr;
+    ops.readlink = &readlink;
+    ops.readdir = &readdir;
+    ops.open = &open;
+    ops.create = &create;
+    ops.read = &read;
+    ops.write = &write;
+    ops.flush = &flush;
+    ops.release = &release;
+    ops.fsync = &fsync;
+    ops.truncate = &truncate;
+    ops.unlink = &unlink;
+    ops.mkdir = &mkdir;
+    ops.rmdir = &rmdir;
+    ops.symlink = &symlink;
+    ops.rename = &rename;
+    ops.chmod = &chmod;
+    ops.utimens = &utimens;
+    ops.access = &access;
+    ops.statfs = &statfs;
+    return ops;
+}
+
+void setStopped(bool stopped)
+{
+    {
+        std::lock_guard lock(g_mutex);
+        g_stopped = stopped;
+    }
+    g_answering.notify_all();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: vyx-stalling-share <backing folder> <mount point>\n";
+        return 2;
+    }
+    g_backing = ::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (g_backing < 0 || ::fchdir(g_backing) != 0) {
+        std::cerr << "vyx-stalling-share: " << argv[1] << ": " << std::strerror(errno) << "\n";
+        return 1;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    // A file system of its own kind, as a network one shows in the mount table; every user may
+    // reach it (the readers run as the test does, or as another user).
+    char* fuseArgs[] = {argv[0], const_cast<char*>("-o"),
+                        const_cast<char*>("fsname=vyx-stalling-share,subtype=vyxshare,default_permissions"),
+                        nullptr};
+    fuse_args args = FUSE_ARGS_INIT(3, fuseArgs);
+    const fuse_operations ops = operations();
+    fuse* share = fuse_new(&args, &ops, sizeof(ops), nullptr);
+    if (!share || fuse_mount(share, argv[2]) != 0) {
+        std::cerr << "vyx-stalling-share: cannot mount " << argv[2] << "\n";
+        return 1;
+    }
+    fuse_session* session = fuse_get_session(share);
+    std::thread commands([session] {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            if (line == "stop")
+                setStopped(true);
+            else if (line == "answer")
+                setStopped(false);
+            else
+                continue;
+            std::cout << "ok" << std::endl;
+        }
+        // The test has gone: every waiting call is answered, and the share ends. A share unmounted
+        // lazily may still be held by a process; leaving ends its calls (they fail) rather than
+        // leaving them to wait.
+        setStopped(false);
+        fuse_session_exit(session);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::_Exit(0);
+    });
+    std::cout << "mounted" << std::endl;
+    const int result = fuse_loop_mt(share, 0);
+    commands.join();
+    fuse_unmount(share);
+    fuse_destroy(share);
+    return result < 0 ? 1 : 0;
+}
