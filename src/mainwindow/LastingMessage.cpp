@@ -7,9 +7,45 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSizeGrip>
+#include <QStatusBar>
 #include <QToolButton>
 
 #include <algorithm>
+
+namespace {
+
+// The bar's margin left of its message and its gap before the line, as QStatusBar paints it.
+constexpr int kMessageMargins = 6 + 2;
+// With room for fewer of its characters than this, the line gives way to the message.
+constexpr int kLeastShownChars = 12;
+
+// The bar paints its message on one line, every line break and tab a space.
+QString onOneLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+// The bar's layout that holds `widget`, at whatever depth.
+QLayout* rowHolding(QLayout* layout, QWidget* widget)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout* inner = rowHolding(layout->itemAt(i)->layout(), widget))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 LastingMessage::LastingMessage(QWidget* parent)
     : QWidget(parent), m_label(new QLabel(this)), m_dismiss(new QToolButton(this))
@@ -37,7 +73,7 @@ void LastingMessage::show(QString const& text)
     m_label->setToolTip(ShownText::toolTip(text));
     showCut();
     updateGeometry();
-    setVisible(true);
+    setVisible(!m_givenWay);
 }
 
 QString LastingMessage::text() const
@@ -73,7 +109,7 @@ bool LastingMessage::event(QEvent* event)
 bool LastingMessage::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_watchedParent && event->type() == QEvent::Resize)
-        setMaximumWidth(std::max(m_dismiss->sizeHint().width(), m_watchedParent->width() / 2));
+        fitBesideMessage();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -81,17 +117,79 @@ void LastingMessage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     showCut();
+    measureRightGap();
+}
+
+void LastingMessage::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    measureRightGap();
 }
 
 void LastingMessage::boundToParent()
 {
     if (m_watchedParent)
         m_watchedParent->removeEventFilter(this);
+    disconnect(m_barMessages);
     m_watchedParent = parentWidget();
+    auto* bar = qobject_cast<QStatusBar*>(m_watchedParent);
+    m_barMessage = bar ? bar->currentMessage() : QString();
+    m_rightGap = 0;
     if (!m_watchedParent)
         return;
     m_watchedParent->installEventFilter(this);
-    setMaximumWidth(std::max(m_dismiss->sizeHint().width(), m_watchedParent->width() / 2));
+    if (bar) {
+        // Until the line is laid out beside it, the bar's grip is what it keeps at its right.
+        if (auto* grip = bar->findChild<QSizeGrip*>(); grip && grip->isVisible())
+            m_rightGap = std::max(0, bar->width() - grip->x());
+        m_barMessages = connect(bar, &QStatusBar::messageChanged, this, &LastingMessage::barMessageChanged);
+    }
+    fitBesideMessage();
+}
+
+void LastingMessage::barMessageChanged(QString const& message)
+{
+    m_barMessage = message;
+    fitBesideMessage();
+}
+
+void LastingMessage::fitBesideMessage()
+{
+    if (!m_watchedParent)
+        return;
+    const int least = m_dismiss->sizeHint().width();
+    int widest = std::max(least, m_watchedParent->width() / 2);
+    bool giveWay = false;
+    if (!m_barMessage.isEmpty()) {
+        // The message is read first: the line takes what it leaves.
+        const int needed = m_watchedParent->fontMetrics().horizontalAdvance(onOneLine(m_barMessage)) + kMessageMargins + 1;
+        const int left = m_watchedParent->width() - m_rightGap - needed;
+        const int spacing = layout() ? layout()->spacing() : 0;
+        const int leastShown = least + spacing + m_label->fontMetrics().averageCharWidth() * kLeastShownChars;
+        if (left < leastShown)
+            giveWay = true;
+        else
+            widest = std::min(widest, left);
+    }
+    setMaximumWidth(widest);
+    if (giveWay != m_givenWay) {
+        m_givenWay = giveWay;
+        setVisible(!m_text.isEmpty() && !m_givenWay);
+    }
+}
+
+void LastingMessage::measureRightGap()
+{
+    // The end of the row the line ends, as the bar laid it out: the line's own place may not be
+    // laid out yet.
+    QLayout* row = m_watchedParent ? rowHolding(m_watchedParent->layout(), this) : nullptr;
+    if (!row || row->geometry().width() <= 0)
+        return;
+    const int gap = m_watchedParent->width() - (row->geometry().x() + row->geometry().width());
+    if (gap < 0 || gap == m_rightGap)
+        return;
+    m_rightGap = gap;
+    fitBesideMessage();
 }
 
 void LastingMessage::showCut()

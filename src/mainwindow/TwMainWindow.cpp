@@ -92,6 +92,10 @@ TwMainWindow::TwMainWindow(CSplashScreen* splash)
     m_lastingMessage = new LastingMessage(this);
     // Beside the bar's messages, not over them: it bounds its own width.
     statusBar()->addPermanentWidget(m_lastingMessage);
+    // A message longer than the bar is wide is read whole in the bar's tool tip.
+    connect(statusBar(), &QStatusBar::messageChanged, statusBar(), [bar = statusBar()](QString const& message) {
+        bar->setToolTip(message.isEmpty() ? QString() : ShownText::toolTip(message));
+    });
     NodeEditHooks::setPreWriteHook([this] {
         if (m_core)
             m_core->cancelRender();
