@@ -60,7 +60,7 @@ KindGroup::KindGroup(BaseGeneratorNode* start, Change const* change) : m_change(
 
 unsigned int KindGroup::offeredKinds(KelNodes::Terminal const* peer)
 {
-    if (!peer)
+    if (!peer || !peer->isOutput())
         return 0u;
     // A plain terminal is read through its host, which may give a kind the terminal does not
     // offer (the source's alpha behind its colour terminal): only what the mask shows counts.
