@@ -73,6 +73,13 @@ QString Terminal::refusal(Terminal const* peer) const
     };
     if (isConnectedTo(peer))
         return QCoreApplication::translate("Terminal", "%1 and %2 are linked already.").arg(end(this), end(peer));
+    // A loop is what the user made, whatever kinds it would carry round.
+    const bool outputToInput = (isOutput() && peer->isInput()) || (isInput() && peer->isOutput());
+    if (outputToInput && NodeDependencies::linkWouldCycle(m_host, m_inputMask != 0, peer->m_host, peer->m_inputMask != 0)) {
+        Terminal const* input = m_inputMask != 0 ? this : peer;
+        return QCoreApplication::translate("Terminal", "%1 would read its own result, in a loop.")
+            .arg(QStringLiteral("\"%1\"").arg(input->m_host ? input->m_host->displayName() : QString()));
+    }
     const bool meet = meets(peer);
     for (Terminal const* side : {this, peer}) {
         Terminal const* other = side == this ? peer : this;
@@ -84,11 +91,6 @@ QString Terminal::refusal(Terminal const* peer) const
     }
     if (!meet || !admitted(peer))
         return QCoreApplication::translate("Terminal", "%1 and %2 do not go together.").arg(end(this), end(peer));
-    if (NodeDependencies::linkWouldCycle(m_host, m_inputMask != 0, peer->m_host, peer->m_inputMask != 0)) {
-        Terminal const* input = m_inputMask != 0 ? this : peer;
-        return QCoreApplication::translate("Terminal", "%1 would read its own result, in a loop.")
-            .arg(QStringLiteral("\"%1\"").arg(input->m_host ? input->m_host->displayName() : QString()));
-    }
     return QString();
 }
 

@@ -35,7 +35,8 @@ public:
     // link that would make a node depend on itself (also through graph membership). Changes
     // nothing.
     bool canConnect(Terminal const* peer) const;
-    // Why canConnect() says no, in a user's words; empty when it says yes.
+    // Why canConnect() says no, in a user's words; empty when it says yes. A loop is named as
+    // one before anything else.
     QString refusal(Terminal const* peer) const;
     // What `output` gives this terminal to read (its host's say), and of that what this
     // terminal's input mask takes: 0 when they do not meet.
