@@ -80,6 +80,13 @@ void BaseGeneratorNode::onDisconnect(KelNodes::Terminal const* own, KelNodes::Te
     KelNodes::Node::onDisconnect(own, peer);
 }
 
+unsigned int BaseGeneratorNode::kindsOffered(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const
+{
+    if (own && own == m_inputTerminal)
+        return KindGroup::offeredKinds(peer);
+    return VyxNode::kindsOffered(own, peer);
+}
+
 bool BaseGeneratorNode::admitsLink(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const
 {
     return weighLink(own, peer, nullptr);

@@ -29,6 +29,9 @@ public:
 
     int onConnect(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) override;
     void onDisconnect(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) override;
+    // The input reads what its peer offers a reader that takes either kind (KindGroup::offeredKinds):
+    // the same kinds whether a wire is drawn into it free or dropped on its link.
+    unsigned int kindsOffered(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const override;
     bool admitsLink(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const override;
     QString linkRefusal(KelNodes::Terminal const* own, KelNodes::Terminal const* peer) const override;
     void linksChanged(KelNodes::Terminal const* own) override;

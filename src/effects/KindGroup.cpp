@@ -24,8 +24,11 @@ BaseGeneratorNode* liveGeneratorOf(KelNodes::Node* node)
     return generator && !generator->isDying() ? generator : nullptr;
 }
 
-// What breaking a link costs: the effect's picture most, then a link whose reader read something
-// when the file was written, then any other.
+// What breaking a link costs: the effect's picture most, its colour before its alpha (without
+// its colour the effect does not render, without its alpha it does), then a link whose reader
+// read something when the file was written, then any other: each far more than all those below
+// it together.
+constexpr qint64 kPictureColourCost = qint64(1) << 54;
 constexpr qint64 kPictureCost = qint64(1) << 40;
 constexpr qint64 kReadCost = qint64(1) << 20;
 constexpr qint64 kOtherCost = 1;
@@ -60,7 +63,7 @@ KindGroup::KindGroup(BaseGeneratorNode* start, Change const* change) : m_change(
 
 unsigned int KindGroup::offeredKinds(KelNodes::Terminal const* peer)
 {
-    if (!peer)
+    if (!peer || !peer->isOutput())
         return 0u;
     // A plain terminal is read through its host, which may give a kind the terminal does not
     // offer (the source's alpha behind its colour terminal): only what the mask shows counts.
@@ -185,7 +188,7 @@ void KindGroup::decide()
 qint64 KindGroup::costOf(KelNodes::Terminal const* output, KelNodes::Terminal const* input) const
 {
     if (dynamic_cast<NodeFilteredImage const*>(input->hostNode()))
-        return kPictureCost;
+        return (input->inputMask() & kGroupColour) ? kPictureColourCost : kPictureCost;
     // What the reader read when the file was written, by the kinds the file stored.
     auto* writer = liveGeneratorOf(output->hostNode());
     if (!writer || output != writer->outputTerminal())

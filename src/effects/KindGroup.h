@@ -50,8 +50,9 @@ public:
     // cost the least (KINDS.md).
     void settle(KelNodes::KindSettling::Round& round) const;
 
-    // The kinds a peer output offers a reader: those its mask shows, where a reader finds a
-    // generator of the kind (the terminal's own, else its host's).
+    // The kinds a peer output offers a reader that takes either kind: those its mask shows,
+    // where a reader finds a generator of the kind (the terminal's own, else its host's), and its
+    // host's colour where no output of the host shows colour (Convert 3D to 1D). 0 for an input.
     static unsigned int offeredKinds(KelNodes::Terminal const* peer);
 
 private:

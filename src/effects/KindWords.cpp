@@ -35,13 +35,13 @@ QString KindWords::mismatch(KelNodes::Terminal const* a, KelNodes::Terminal cons
         return QString();
     KelNodes::Terminal const* output = a->isOutput() && b->isInput() ? a : b;
     KelNodes::Terminal const* input = output == a ? b : a;
-    if ((output->outputMask() & input->inputMask() & 6u) != 0)
-        return QString();
     if (!output->isOutput() || !input->isInput())
         return QCoreApplication::translate("KindWords", "%1 and %2 are both inputs or both outputs: a wire goes from an output to an input.")
             .arg(end(output), end(input));
+    if ((input->kindsFrom(output) & 6u) != 0)
+        return QString();
     return QCoreApplication::translate("KindWords", "%1 gives %2, and %3 takes %4.")
-        .arg(end(output), of(output->outputMask()), end(input), of(input->inputMask()));
+        .arg(end(output), of(input->offeredBy(output)), end(input), of(input->inputMask()));
 }
 
 } // namespace KelVyxNodes

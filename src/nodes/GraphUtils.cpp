@@ -28,7 +28,7 @@ int connectNodes(Node* from, Node* to, bool force)
             Terminal* in = to->terminal(j);
             if (!in || in->inputMask() == 0 || (!force && occupied(in, in->inputMask())))
                 continue;
-            if ((out->outputMask() & in->inputMask()) != 0)
+            if (in->kindsFrom(out) != 0)
                 return out->connect(in);
         }
     }

@@ -670,6 +670,11 @@ int Node::loadConnection(Node* other, QString const& ownTerminal, QString const&
     return own->connect(peer);
 }
 
+unsigned int Node::kindsOffered(Terminal const* /*own*/, Terminal const* peer) const
+{
+    return peer ? peer->outputMask() : 0u;
+}
+
 bool Node::admitsLink(Terminal const* /*own*/, Terminal const* /*peer*/) const
 {
     return true;
@@ -679,8 +684,7 @@ QString Node::linkRefusal(Terminal const* own, Terminal const* peer) const
 {
     if (!own || !peer)
         return QString();
-    const bool meet = (own->outputMask() & peer->inputMask()) != 0 || (own->inputMask() & peer->outputMask()) != 0;
-    if (!meet)
+    if (!own->meets(peer))
         return QCoreApplication::translate("Node", "\"%1\" (%2) and \"%3\" (%4) take no kind in common.")
             .arg(displayName(), own->name(), peer->hostNode() ? peer->hostNode()->displayName() : QString(), peer->name());
     if (!admitsLink(own, peer))

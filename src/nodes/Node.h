@@ -168,6 +168,11 @@ public:
     QString displayName() const;
     NodeGraph* parentGraph() const { return m_parentGraph; }
 
+    // What `peer`, an output, gives `own`, one of this node's inputs, to read: by default the
+    // kinds its mask shows. A node that reads an output through its host as well (a generator
+    // of a kind the mask does not show) says so here. Whether a link's kinds meet is asked of
+    // the input's host, on every road a link is made by (Terminal::kindsFrom).
+    virtual unsigned int kindsOffered(Terminal const* own, Terminal const* peer) const;
     // Whether the node takes a link of `own` with `peer` that the masks admit, asked before
     // anything changes (a refused link drops no link it would replace). Default: yes.
     virtual bool admitsLink(Terminal const* own, Terminal const* peer) const;

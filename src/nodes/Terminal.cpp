@@ -26,11 +26,26 @@ bool Terminal::isConnectedTo(Terminal const* peer) const
     return m_connections.contains(const_cast<Terminal*>(peer));
 }
 
+unsigned int Terminal::offeredBy(Terminal const* output) const
+{
+    if (!output || m_inputMask == 0 || output->m_outputMask == 0)
+        return 0u;
+    return m_host ? m_host->kindsOffered(this, output) : output->m_outputMask;
+}
+
+unsigned int Terminal::kindsFrom(Terminal const* output) const
+{
+    return offeredBy(output) & m_inputMask;
+}
+
+bool Terminal::meets(Terminal const* peer) const
+{
+    return peer && (peer->kindsFrom(this) != 0 || kindsFrom(peer) != 0);
+}
+
 bool Terminal::fits(Terminal const* peer) const
 {
-    if (!peer || peer == this)
-        return false;
-    if ((peer->m_inputMask & m_outputMask) == 0 && (peer->m_outputMask & m_inputMask) == 0)
+    if (!peer || peer == this || !meets(peer))
         return false;
     return !isConnectedTo(peer);
 }
@@ -58,7 +73,14 @@ QString Terminal::refusal(Terminal const* peer) const
     };
     if (isConnectedTo(peer))
         return QCoreApplication::translate("Terminal", "%1 and %2 are linked already.").arg(end(this), end(peer));
-    const bool meet = (peer->m_inputMask & m_outputMask) != 0 || (peer->m_outputMask & m_inputMask) != 0;
+    // A loop is what the user made, whatever kinds it would carry round.
+    const bool outputToInput = (isOutput() && peer->isInput()) || (isInput() && peer->isOutput());
+    if (outputToInput && NodeDependencies::linkWouldCycle(m_host, m_inputMask != 0, peer->m_host, peer->m_inputMask != 0)) {
+        Terminal const* input = m_inputMask != 0 ? this : peer;
+        return QCoreApplication::translate("Terminal", "%1 would read its own result, in a loop.")
+            .arg(QStringLiteral("\"%1\"").arg(input->m_host ? input->m_host->displayName() : QString()));
+    }
+    const bool meet = meets(peer);
     for (Terminal const* side : {this, peer}) {
         Terminal const* other = side == this ? peer : this;
         if ((!meet || !side->m_host || !side->m_host->admitsLink(side, other)) && side->m_host) {
@@ -69,11 +91,6 @@ QString Terminal::refusal(Terminal const* peer) const
     }
     if (!meet || !admitted(peer))
         return QCoreApplication::translate("Terminal", "%1 and %2 do not go together.").arg(end(this), end(peer));
-    if (NodeDependencies::linkWouldCycle(m_host, m_inputMask != 0, peer->m_host, peer->m_inputMask != 0)) {
-        Terminal const* input = m_inputMask != 0 ? this : peer;
-        return QCoreApplication::translate("Terminal", "%1 would read its own result, in a loop.")
-            .arg(QStringLiteral("\"%1\"").arg(input->m_host ? input->m_host->displayName() : QString()));
-    }
     return QString();
 }
 

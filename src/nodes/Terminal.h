@@ -13,8 +13,10 @@ class Node;
 //
 // Masks: bit 0 (value 1) lets the terminal hold several links; the other bits are data kinds
 // whose meaning belongs to the node family (for effect nodes 2 = one channel, 4 = colour,
-// 8 = curve). Two terminals are compatible when one's output mask meets the other's input mask.
-// A terminal with an input mask counts its peers as upstream of its host.
+// 8 = curve). Two terminals are compatible when what one, an output, gives the other, an input,
+// meets the input's mask: what an output gives is its mask unless the input's host reads more
+// behind it (Node::kindsOffered). A terminal with an input mask counts its peers as upstream of
+// its host.
 class Terminal
 {
 public:
@@ -33,8 +35,15 @@ public:
     // link that would make a node depend on itself (also through graph membership). Changes
     // nothing.
     bool canConnect(Terminal const* peer) const;
-    // Why canConnect() says no, in a user's words; empty when it says yes.
+    // Why canConnect() says no, in a user's words; empty when it says yes. A loop is named as
+    // one before anything else.
     QString refusal(Terminal const* peer) const;
+    // What `output` gives this terminal to read (its host's say), and of that what this
+    // terminal's input mask takes: 0 when they do not meet.
+    unsigned int offeredBy(Terminal const* output) const;
+    unsigned int kindsFrom(Terminal const* output) const;
+    // Whether the kinds of the two ends meet, one of them read by the other.
+    bool meets(Terminal const* peer) const;
     // 0, or -1 when refused: canConnect() false, or a host's onConnect refusing. A single-link
     // terminal drops its old link first.
     virtual int connect(Terminal* peer);

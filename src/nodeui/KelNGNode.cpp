@@ -296,10 +296,11 @@ void KelNGNode::paintTerminals(QPainter& painter) const
     const QPixmap connectedIcon = stylePixmap("nodeTerminalConnected");
     const QPixmap tempIcon = stylePixmap("nodeTerminalTempConnected");
     const QPixmap looseIcon = stylePixmap("nodeTerminalNotConnected");
+    // A terminal a dragged wire would link is lit, also where it holds a wire the drop replaces.
     auto icon = [&](KelNodes::Terminal* terminal) -> QPixmap const& {
-        if (terminal->numConnections() > 0)
-            return connectedIcon;
-        return terminal == m_highlightedTerminal ? tempIcon : looseIcon;
+        if (terminal == m_highlightedTerminal)
+            return tempIcon;
+        return terminal->numConnections() > 0 ? connectedIcon : looseIcon;
     };
     const QList<KelNodes::Terminal*> inputs = terminalsOf(m_node, false);
     for (int i = 0; i < inputs.size() && i < m_inputRects.size(); ++i) {

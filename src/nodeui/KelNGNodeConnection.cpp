@@ -55,9 +55,9 @@ QString KelNGNodeConnection::refusal(KelNodes::Terminal* other) const
 
 void KelNGNodeConnection::setDestination(KelNGNode* node, KelNodes::Terminal* terminal)
 {
-    // The node the loose end leaves shows no highlight any more.
+    // The node the loose end leaves shows no highlight any more, but for where the wire starts.
     if (m_destinationNode && m_destinationNode != node) {
-        m_destinationNode->setHighlightedTerminal(nullptr);
+        m_destinationNode->setHighlightedTerminal(m_destinationNode == m_sourceNode ? m_sourceTerminal : nullptr);
         m_destinationNode->updatePixmap();
     }
     m_destinationNode = node;

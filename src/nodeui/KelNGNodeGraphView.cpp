@@ -596,6 +596,12 @@ void KelNGNodeGraphView::mouseMoveEvent(QMouseEvent* event)
             if (m_targetNode) {
                 m_targetNode->setHighlightedTerminal(nullptr);
                 m_targetTerminal = terminalUnder(m_targetNode, scenePoint);
+            } else if (KelNodes::Terminal* own = terminalUnder(m_hoverNode, scenePoint);
+                       own && own != m_draggedWire->sourceTerminal()) {
+                // Another terminal of the wire's own node, which no wire may join: let go there,
+                // the user is told why like anywhere else. Its start stays lit.
+                m_targetNode = m_hoverNode;
+                m_targetTerminal = own;
             }
             m_draggedWire->setDestination(m_targetNode, m_targetTerminal);
             m_draggedWire->previewTo(scenePoint);

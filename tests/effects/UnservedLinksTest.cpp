@@ -83,6 +83,41 @@ TEST(UnservedLinks, AnOldProjectKeepsThePictureLinkOfAChannelNodeAndBreaksItsSou
     }
 }
 
+// Projects in the shape an earlier program wrote: Split's green into the node, the node into the
+// picture's colour and its alpha. The node cannot give both: the alpha's link goes with Split's,
+// as without its colour the effect would not render.
+TEST(UnservedLinks, AnOldProjectOfAChannelNodeFeedingThePicturesColourAndAlphaKeepsItsColour)
+{
+    const QImage picture = EffectTest::makeTranslucentGradientImage(8, 5, 40, 20, 9);
+    for (char const* name : {"channel-frame-picture.vyxsg", "channel-blur-picture.vyxsg"}) {
+        SCOPED_TRACE(name);
+        QFile file(QStringLiteral(VYX_TEST_DATA_DIR "/projects/") + QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(file.readAll()));
+        VyxNodeGraph root;
+        root.load(document.documentElement(), true, KelNodes::LoadAllConnections);
+        VyxNodeGraph* effect = nullptr;
+        for (Node* node : root.nodes()) {
+            if (!effect)
+                effect = dynamic_cast<VyxNodeGraph*>(node);
+        }
+        ASSERT_NE(effect, nullptr);
+        Node* split = ofType(effect, QStringLiteral("operator.split"));
+        Terminal* pictureColour = effect->destinationNode()->getTerminal(QStringLiteral("rgb"));
+        Terminal* pictureAlpha = effect->destinationNode()->getTerminal(QStringLiteral("alpha"));
+        ASSERT_NE(split, nullptr);
+        ASSERT_EQ(pictureColour->numConnections(), 1) << named(root.unrestoredLinks());
+        Node* middle = pictureColour->connectedToHost(0);
+        EXPECT_EQ(pictureAlpha->numConnections(), 0);
+        EXPECT_FALSE(linked(split, "g", middle, "in"));
+        const std::string node = middle->displayName().toStdString();
+        EXPECT_EQ(named(root.unrestoredLinks()),
+                  "Split (g) -> " + node + " (in)\n" + node + " (out) -> Filtered Image (alpha)");
+        EXPECT_FALSE(EffectTest::renderedPicture(root, &picture).isNull());
+    }
+}
+
 // Split's green through Blur into Join's red and through Sharpen into the picture's colour (a
 // hand-made file): the link between Blur and Sharpen is the one broken, as one link costs less
 // than Split's and Join's, and the picture keeps its link.

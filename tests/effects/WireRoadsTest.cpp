@@ -1,18 +1,22 @@
 // Every sequence of up to three steps a user takes with wires over the source, a Split, two nodes
-// that re-kind their terminals, a Join, an Inversion and the picture: a wire drawn into a free
-// input, dropped on a linked one, or picked up. Whether a step is taken depends only on the links
-// that would stand after it; a refused one changes nothing; the same links always carry the same
-// kinds; a step undone gives back the links and kinds before it; every node that re-kinds reads a
-// kind its wire's terminal offers and offers its readers one they take; and the picture of each
-// state is the one the project renders when saved and loaded again.
+// that re-kind their terminals, a Join, an Inversion and the picture (or the source, a Convert 3D
+// to 1D fed its colour, two such nodes and the picture): a wire drawn into a free input, dropped
+// on a linked one, or picked up. Whether a step is taken depends only on the links that would
+// stand after it; a refused one changes nothing; the same links always carry the same kinds; a
+// step undone gives back the links and kinds before it; every node that re-kinds reads a kind its
+// wire's terminal offers and offers its readers one they take; and the picture of each state is
+// the one the project renders when saved and loaded again.
 
 #include "EffectTestSupport.h"
+#include "OutputRoads.h"
 #include "RekindingTypes.h"
 #include "SanitizedSweep.h"
 
 #include "effects/BaseGeneratorNode.h"
+#include "effects/color/NodeConvert3Dto1D.h"
 #include "effects/NodeFilteredImage.h"
 #include "effects/NodeOriginalImage.h"
+#include "effects/NodeTypeRegistry.h"
 #include "effects/VyxNodeGraph.h"
 #include "nodes/KindSettling.h"
 #include "nodes/Node.h"
@@ -50,20 +54,39 @@ unsigned int carried(BaseGeneratorNode const* node)
     return (node->toBase3DGenerator() ? 4u : 0u) | (node->toBase1DGenerator() ? 2u : 0u);
 }
 
+// What a re-kinding node may read through a wire: what the terminal shows, and the colour a
+// Convert 3D to 1D also offers behind its one channel to a reader that takes either kind.
+unsigned int offeredThrough(Terminal const* peer)
+{
+    const bool convert = dynamic_cast<NodeConvert3Dto1D const*>(peer->hostNode()) != nullptr;
+    return (peer->outputMask() & 6u) | (convert ? 4u : 0u);
+}
+
+// The nodes around the two re-kinding ones.
+enum class Shape { SplitJoin, Convert };
+
 class Scene
 {
 public:
-    Scene(QImage const* picture, QString const& first, QString const& second)
+    Scene(QImage const* picture, QString const& first, QString const& second, Shape shape)
     {
         EXPECT_EQ(m_root.setUp(picture), 0);
         Node* source = m_root.sourceNode();
         Node* destination = m_root.destinationNode();
-        Node* split = m_root.addNode(QStringLiteral("operator.split"), -1);
         Node* a = m_root.addNode(first, -1);
         Node* b = m_root.addNode(second, -1);
-        Node* join = m_root.addNode(QStringLiteral("operator.join"), -1);
-        Node* inversion = m_root.addNode(QStringLiteral("operator.inversion"), -1);
-        for (Node* node : {source, split, a, b, join, inversion, destination}) {
+        QList<Node*> nodes{source};
+        Node* split = nullptr;
+        if (shape == Shape::SplitJoin) {
+            split = m_root.addNode(QStringLiteral("operator.split"), -1);
+            nodes << split << a << b << m_root.addNode(QStringLiteral("operator.join"), -1)
+                  << m_root.addNode(QStringLiteral("operator.inversion"), -1) << destination;
+        } else {
+            // The Convert reads the source's colour throughout: only its output takes steps.
+            m_convert = m_root.addNode(QStringLiteral("operator.convert3dto1d"), -1);
+            nodes << m_convert << a << b << destination;
+        }
+        for (Node* node : std::as_const(nodes)) {
             EXPECT_NE(node, nullptr);
             if (!node)
                 continue;
@@ -83,15 +106,17 @@ public:
         Terminal* colour = source->getTerminal(QStringLiteral("rgb"));
         if (!colour->isConnectedTo(destination->getTerminal(QStringLiteral("rgb"))))
             EXPECT_EQ(colour->connect(destination->getTerminal(QStringLiteral("rgb"))), 0);
-        EXPECT_EQ(colour->connect(split->getTerminal(QStringLiteral("rgb"))), 0);
+        EXPECT_EQ(colour->connect((split ? split : m_convert)->getTerminal(QStringLiteral("rgb"))), 0);
     }
 
-    // The terminals the steps use: a re-kinding node's own two, and of a Split's or a Join's
-    // channels, alike but for the channel, two.
-    static bool wanted(Node* node, Terminal* t)
+    // The terminals the steps use: a re-kinding node's own two, of a Split's or a Join's
+    // channels, alike but for the channel, two, and the Convert's output.
+    bool wanted(Node* node, Terminal* t) const
     {
         if (auto* generator = dynamic_cast<BaseGeneratorNode*>(node))
             return t == generator->inputTerminal() || t == generator->outputTerminal();
+        if (node == m_convert)
+            return t->isOutput();
         return t->name() != QLatin1String("b") && t->name() != QLatin1String("gray");
     }
 
@@ -158,7 +183,7 @@ public:
             const unsigned int kinds = carried(generator);
             if (Terminal* in = generator->inputTerminal()) {
                 for (Terminal const* peer : in->connections()) {
-                    EXPECT_EQ(kinds & ~peer->outputMask(), 0u)
+                    EXPECT_EQ(kinds & ~offeredThrough(peer), 0u)
                         << node->displayName().toStdString() << " reads through " << peer->name().toStdString();
                     EXPECT_NE(kinds, 0u) << node->displayName().toStdString();
                 }
@@ -173,6 +198,7 @@ public:
 
 private:
     VyxNodeGraph m_root;
+    Node* m_convert = nullptr;
     QList<Terminal*> m_outputs;
     QList<Terminal*> m_inputs;
 };
@@ -193,9 +219,9 @@ struct Sweep
     std::unordered_map<Links, bool, LinksHash> verdicts;
     std::unordered_map<Links, QByteArray, LinksHash> kindsOf;
 
-    void run(QString const& first, QString const& second)
+    void run(QString const& first, QString const& second, Shape shape = Shape::SplitJoin)
     {
-        scene = std::make_unique<Scene>(&picture, first, second);
+        scene = std::make_unique<Scene>(&picture, first, second, shape);
         verdicts.clear();
         kindsOf.clear();
         walk(0);
@@ -331,6 +357,45 @@ TEST(WireRoads, EverySequenceOfUpToThreeWireStepsDependsOnlyOnTheLinksLeft)
     }
     std::printf("%d pairs of types: %lld steps walked (%lld refused, %lld undone), %lld states saved and loaded\n",
                 pairs, sweep.sequences, sweep.refused, sweep.undone, sweep.states);
+}
+
+// Convert 3D to 1D's one channel, which it also offers as a colour to a reader that takes either
+// kind: drawn into a free node that feeds the picture's colour or dropped on its linked input,
+// the same links are made or refused. Each type first beside the next one and beside one six
+// further on: two that read an input, and one that reads before and after one that only gives.
+TEST(WireRoads, AConvert3DTo1DIsWeighedByWhatItOffersOnEveryRoad)
+{
+    QStringList types = RekindingTypes::withInversion();
+    types.removeAll(QStringLiteral("operator.inversion"));
+    const int count = int(types.size());
+    Sweep sweep;
+    int pairs = 0;
+    for (int place = 0; place < 2 * count; ++place) {
+        const int a = place / 2;
+        const int b = (a + (place % 2 == 0 ? 1 : 6)) % count;
+        if (!SanitizedSweep::takes(place, 5))
+            continue;
+        SCOPED_TRACE((types.at(a) + QStringLiteral(" and ") + types.at(b)).toStdString());
+        sweep.run(types.at(a), types.at(b), Shape::Convert);
+        ++pairs;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    std::printf("%d pairs of types: %lld steps walked (%lld refused, %lld undone), %lld states saved and loaded\n",
+                pairs, sweep.sequences, sweep.refused, sweep.undone, sweep.states);
+}
+
+// Every output of every built-in type into each node that re-kinds its terminals: made or refused
+// alike on every road, by what the output offers a reader that takes either kind.
+TEST(WireRoads, EveryTypesOutputIsWeighedByWhatItOffersOnEveryRoad)
+{
+    int weighed = 0;
+    for (KelNodes::NodeDescriptor const* type : NodeTypeRegistry::builtIns()) {
+        weighed += OutputRoads::expectWeighedAlike(type);
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    std::printf("%d wires weighed on three roads\n", weighed);
 }
 
 } // namespace WireRoads

@@ -1,8 +1,9 @@
 // A sample of the wire steps a user takes with the mouse over the source, a Split, two nodes that
-// re-kind their terminals, a Join, an Inversion and the picture, each pair of steps taken in both
-// orders: a set of links is made on every road or on none, with the same kinds and picture; a
-// refused step changes nothing; each picture is the one the project renders when saved and read
-// again; and each re-kinding node reads a kind its wire's terminal offers.
+// re-kind their terminals, a Join, an Inversion, a Convert 3D to 1D fed the source's colour and
+// the picture, each pair of steps taken in both orders: a set of links is made on every road or
+// on none, with the same kinds and picture; a refused step changes nothing; each picture is the
+// one the project renders when saved and read again; and each re-kinding node reads a kind its
+// wire's terminal offers (Convert 3D to 1D's also offers colour).
 
 #include "WindowUser.h"
 
@@ -15,6 +16,7 @@
 #include "effects/NodeFilteredImage.h"
 #include "effects/NodeOriginalImage.h"
 #include "effects/VyxNodeGraph.h"
+#include "effects/color/NodeConvert3Dto1D.h"
 #include "mainwindow/TwMainWindow.h"
 #include "nodes/Node.h"
 #include "nodes/NodeGraph.h"
@@ -66,9 +68,15 @@ protected:
     {
         SplitEffect shown;
         ASSERT_NO_FATAL_FAILURE(showSplitEffect(QStringLiteral("Orders"), {first, second, QStringLiteral("operator.join"),
-                                                                          QStringLiteral("operator.inversion")}, shown));
+                                                                          QStringLiteral("operator.inversion"),
+                                                                          QStringLiteral("operator.convert3dto1d")}, shown));
         graph = shown.graph;
         firstRekinding = shown.nodes.at(0)->uid();
+        // The Convert reads the source's colour throughout: only its output takes steps.
+        Node* convert = shown.nodes.at(4);
+        dragWire(atTerminal(graph->sourceNode(), QStringLiteral("rgb")), atTerminal(convert, QStringLiteral("rgb")));
+        settle();
+        ASSERT_TRUE(graph->sourceNode()->getTerminal(QStringLiteral("rgb"))->isConnectedTo(convert->getTerminal(QStringLiteral("rgb"))));
         outputs.clear();
         inputs.clear();
         QList<Node*> nodes{graph->sourceNode(), shown.split};
@@ -77,9 +85,12 @@ protected:
             for (Terminal* t : node->terminalList()) {
                 auto* generator = dynamic_cast<BaseGeneratorNode*>(node);
                 const bool wanted = generator ? (t == generator->inputTerminal() || t == generator->outputTerminal())
-                                              : (t->name() != QLatin1String("b") && t->name() != QLatin1String("gray"));
+                                    : node == convert ? t->isOutput()
+                                                      : (t->name() != QLatin1String("b") && t->name() != QLatin1String("gray"));
                 if (t->hostNode() != node || !wanted)
                     continue;
+                if (node == convert)
+                    convertOutput = int(outputs.size());
                 if (t->isOutput())
                     outputs.append(t);
                 if (t->isInput())
@@ -163,9 +174,11 @@ protected:
             if (!generator || !generator->inputTerminal())
                 continue;
             const unsigned int carried = (generator->toBase3DGenerator() ? 4u : 0u) | (generator->toBase1DGenerator() ? 2u : 0u);
-            for (Terminal const* peer : generator->inputTerminal()->connections())
-                EXPECT_EQ(carried & ~peer->outputMask(), 0u)
+            for (Terminal const* peer : generator->inputTerminal()->connections()) {
+                const bool convert = dynamic_cast<KelVyxNodes::NodeConvert3Dto1D const*>(peer->hostNode()) != nullptr;
+                EXPECT_EQ(carried & ~(peer->outputMask() | (convert ? 4u : 0u)), 0u)
                     << node->displayName().toStdString() << " reads through " << peer->name().toStdString();
+            }
         }
     }
 
@@ -186,6 +199,7 @@ protected:
     QList<Terminal*> inputs;
     QHash<QString, bool> verdicts;
     int firstRekinding = -1; // the second's uid follows
+    int convertOutput = -1;  // Convert 3D to 1D's one output
 };
 
 TEST_F(WireOrders, TwoStepsInEitherOrderLeaveTheLinksTheirSetAllows)
@@ -205,10 +219,13 @@ TEST_F(WireOrders, TwoStepsInEitherOrderLeaveTheLinksTheirSetAllows)
         const int firstUid = firstRekinding;
         const int inputCount = int(inputs.size());
         // A wire into the input of one of the two re-kinding nodes, and one from its output, each
-        // where the kinds may meet; the first sometimes picked up again as a third step.
+        // where the kinds may meet; the first sometimes picked up again as a third step. Every
+        // third sample, the wire into the node comes from the Convert.
+        const bool fromConvert = sample % 3 == 0;
         auto pick = [&](bool intoNode, Node* node, int notInto) {
             for (;;) {
-                const Step step{random.bounded(outputCount), random.bounded(inputCount)};
+                const Step step{intoNode && fromConvert ? convertOutput : random.bounded(outputCount),
+                                random.bounded(inputCount)};
                 Terminal* output = outputs.at(step.output);
                 Terminal* input = inputs.at(step.input);
                 const bool shape = intoNode ? input->hostNode() == node : output->hostNode() == node;

@@ -278,5 +278,34 @@ TEST_F(WiresAsDrawn, AnOldProjectOfAChannelNodeFeedingThePictureOpensWithItsPict
     }
 }
 
+// Projects in the shape the program wrote before the kinds followed the links, where a node fed
+// Split's green fed both the effect's picture's colour and its alpha: opened through the window,
+// the picture keeps its colour link and renders.
+TEST_F(WiresAsDrawn, AnOldProjectOfAChannelNodeFeedingThePicturesColourAndAlphaOpensAndRenders)
+{
+    for (char const* name : {"channel-frame-picture.vyxsg", "channel-blur-picture.vyxsg"}) {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VYX_TEST_DATA_DIR "/projects/") + QString::fromLatin1(name), path));
+        newProject();
+        {
+            MessageBoxes boxes({}, QMessageBox::Ok, true);
+            answerFileDialog(path);
+            window->form()->actionOpen->trigger();
+            settle();
+        }
+        KelNGObject* opened = objectNamed(QStringLiteral("Channel"));
+        ASSERT_NE(opened, nullptr);
+        auto* effect = dynamic_cast<VyxNodeGraph*>(opened->graph());
+        ASSERT_NE(effect, nullptr);
+        ASSERT_EQ(effect->destinationNode()->getTerminal(QStringLiteral("rgb"))->numConnections(), 1)
+            << "the picture's colour link was broken";
+        finishRenders();
+        EXPECT_TRUE(core()->renderer()->completedSucceeded()) << core()->renderer()->failureReason().toStdString();
+        expectPictureAsSaved();
+    }
+}
+
 } // namespace WiresAsDrawnWindow
 } // namespace MainWindowTest

@@ -1,4 +1,5 @@
 #include "NodeSweep.h"
+#include "OutputRoads.h"
 
 #include "effects/NodeTypeRegistry.h"
 #include "effects/VyxNodeGraph.h"
@@ -143,4 +144,16 @@ TEST_F(PluginLoading, PlugInNodesRenderLikeBuiltIns)
     KelNodes::Node* byUuid = graph.addNode(QStringLiteral("6A0F3C2E-1B7D-4E55-9C41-8D2F70B1A002"), -1);
     ASSERT_NE(byUuid, nullptr);
     EXPECT_EQ(byUuid->descriptor(), solid);
+}
+
+// A plug-in type's outputs wired into the nodes that re-kind their terminals are weighed, as the
+// built-ins' are, by what they offer, alike on every road.
+TEST_F(PluginLoading, PlugInOutputsAreWeighedAlikeOnEveryRoad)
+{
+    QList<NodeDescriptor const*> const* list = NodeTypeRegistry::list();
+    ASSERT_EQ(list->size(), NodeTypeRegistry::builtIns().size() + 2);
+    int weighed = 0;
+    for (qsizetype i = NodeTypeRegistry::builtIns().size(); i < list->size(); ++i)
+        weighed += OutputRoads::expectWeighedAlike(list->at(i));
+    EXPECT_GT(weighed, 0);
 }
