@@ -13,6 +13,8 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace MainWindowTest {
@@ -90,7 +92,7 @@ int StoppedShareWindow::readersWaitingOnAShare()
         // "pid (name) state ppid ...": the name may hold spaces, so count from its end.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1] == self.toLatin1() && where.readAll().contains("request_wait_answer"))
+        if (fields.size() > 1 && fields[1] == self.toLatin1() && where.readAll() == "request_wait_answer")
             ++waiting;
     }
     return waiting;
