@@ -1,11 +1,14 @@
 #include "app/PictureReadWait.h"
 
 #include "app/ModalWait.h"
+#include "app/ShownText.h"
 
 #include "io/picture/PictureReader.h"
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QPointer>
+#include <QStatusBar>
 
 #include <memory>
 #include <mutex>
@@ -20,11 +23,78 @@ struct WaitEnd {
     ModalWait* wait = nullptr;
 };
 
+// The window's thread only.
+QPointer<QStatusBar> s_bar;
+QString s_reading;
+
+// The words stand in the bar while the wait runs. Whatever else would be said there meanwhile (a
+// status tip as the pointer moves, a render's message) would take them away: the last of it is
+// said once the wait ends instead.
+class Said
+{
+public:
+    explicit Said(const QString& words) : m_bar(s_bar), m_words(words)
+    {
+        if (!m_bar)
+            return;
+        m_bar->showMessage(m_words);
+        m_kept = QObject::connect(m_bar, &QStatusBar::messageChanged, m_bar, [this](const QString& text) {
+            if (text == m_words)
+                return;
+            m_later = text;
+            m_bar->showMessage(m_words);
+        });
+    }
+    ~Said()
+    {
+        QObject::disconnect(m_kept);
+        if (!m_bar || m_bar->currentMessage() != m_words)
+            return;
+        if (m_later.isEmpty())
+            m_bar->clearMessage();
+        else
+            m_bar->showMessage(m_later);
+    }
+    Said(const Said&) = delete;
+    Said& operator=(const Said&) = delete;
+
+private:
+    QPointer<QStatusBar> m_bar;
+    QString m_words;
+    QString m_later;
+    QMetaObject::Connection m_kept;
+};
+
 } // namespace
 
 void PictureReadWait::install()
 {
     PictureReader::setWait(&PictureReadWait::wait);
+}
+
+void PictureReadWait::sayIn(QStatusBar* bar)
+{
+    s_bar = bar;
+}
+
+QString PictureReadWait::words(const QString& path)
+{
+    // The name alone, as the thumbnail shows it: taken from the path, never from the file, whose
+    // share may be the one that waits.
+    const QString name = ShownText::name(path.section(QLatin1Char('/'), -1), 80);
+    if (name.isEmpty())
+        return QCoreApplication::translate("PictureReadWait", "Reading the picture… Press Esc to stop.");
+    return QCoreApplication::translate("PictureReadWait", "Reading \"%1\"… Press Esc to stop.").arg(name);
+}
+
+PictureReadWait::Reading::Reading(const QString& path) : m_outer(s_reading)
+{
+    s_reading = path;
+}
+
+PictureReadWait::Reading::~Reading()
+{
+    s_reading = m_outer;
 }
 
 void PictureReadWait::wait(const std::function<void()>& work, const std::function<void()>& cancel)
@@ -44,7 +114,11 @@ void PictureReadWait::wait(const std::function<void()>& work, const std::functio
         if (end->wait)
             QMetaObject::invokeMethod(end->wait, &ModalWait::end, Qt::QueuedConnection);
     }).detach();
-    const ModalWait::Outcome outcome = wait.exec();
+    ModalWait::Outcome outcome;
+    {
+        const Said said(words(s_reading));
+        outcome = wait.exec();
+    }
     {
         // An end posted before this is dropped with the wait.
         std::lock_guard lock(end->mutex);

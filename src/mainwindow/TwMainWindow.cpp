@@ -8,6 +8,7 @@
 
 #include "app/KelNGObject.h"
 #include "app/KelTemplate.h"
+#include "app/PictureReadWait.h"
 #include "app/PlainTextWidgets.h"
 #include "app/Renderer.h"
 #include "app/ShownText.h"
@@ -29,6 +30,7 @@
 #include "mainwindow/LastingMessage.h"
 #include "mainwindow/PseudoDockWidget.h"
 #include "mainwindow/PseudoDockWidgetArea.h"
+#include "mainwindow/ReadWaitSigns.h"
 #include "mainwindow/SplashBeforeBoxes.h"
 #include "mainwindow/TwObjectEditor.h"
 #include "mainwindow/TwObjectEditorDock.h"
@@ -96,6 +98,8 @@ TwMainWindow::TwMainWindow(CSplashScreen* splash)
     connect(statusBar(), &QStatusBar::messageChanged, statusBar(), [bar = statusBar()](QString const& message) {
         bar->setToolTip(message.isEmpty() ? QString() : ShownText::toolTip(message));
     });
+    // Before the window hears the browser: it hears a pick first.
+    new ReadWaitSigns(m_ui->imageBrowser, m_ui->imageView, statusBar(), this);
     NodeEditHooks::setPreWriteHook([this] {
         if (m_core)
             m_core->cancelRender();
@@ -612,6 +616,7 @@ void TwMainWindow::renderingFinished()
 void TwMainWindow::imageChangedInBrowser(QString path)
 {
     m_core->cancelRender();
+    const PictureReadWait::Reading reading(path);
     QString reason;
     if (!m_core->setSourceImage(path, &reason)) {
         // The image layer knows why (a damaged file, a picture above the size limit).

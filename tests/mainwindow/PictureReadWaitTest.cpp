@@ -12,6 +12,7 @@
 #include "io/picture/StandInShare.h"
 #include "io/picture/UnendingKill.h"
 
+#include "app/ModalWait.h"
 #include "app/TwCore.h"
 #include "browser/ImageBrowser.h"
 #include "browser/ImageView.h"
@@ -21,13 +22,16 @@
 #include "io/picture/PictureReaderProcess.h"
 #include "mainwindow/TwMainWindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListView>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -221,6 +225,57 @@ TEST_F(PictureReadWaitTest, AClickOnAThumbnailWhosePickWasCanceledReadsItAgain)
     clickIt();
     ASSERT_EQ(boxes.texts.size(), 2) << "a click on the file whose pick was canceled read nothing";
     EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("the read was canceled"))) << qPrintable(boxes.texts.last());
+}
+
+// The browser announces a pick as the mouse goes down, before its view selects the thumbnail: the
+// pick's wait shows the thumbnail highlighted as it was clicked, the busy pointer and words that
+// name the file and Esc, from its first moment until it ends.
+TEST_F(PictureReadWaitTest, AThumbnailClickedShowsPickedBusyAndNamedWhileItsPickWaits)
+{
+    showWindow();
+    MessageBoxes boxes({}, QMessageBox::Ok, true);
+    const QString slow = file("slow.hang.png");
+    auto* browser = window->findChild<ImageBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    auto* strip = browser->findChild<QListView*>(QStringLiteral("imageThumbnailsView"));
+    ASSERT_NE(strip, nullptr);
+    browser->navigateTo(browser->fileModel()->index(dir.path()));
+    QModelIndex item;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (item = browser->fileModel()->index(slow)).isValid(); }, 30000));
+    strip->scrollTo(item);
+    ASSERT_FALSE(strip->selectionModel()->isSelected(item));
+
+    bool highlighted = false;
+    bool busy = false;
+    bool named = false;
+    bool escaped = false;
+    QTimer look;
+    look.setInterval(5);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (escaped || !ModalWait::isWaiting())
+            return;
+        highlighted = highlighted || strip->selectionModel()->isSelected(item);
+        const QCursor* cursor = QApplication::overrideCursor();
+        busy = busy || (cursor && cursor->shape() == Qt::WaitCursor);
+        const QString words = window->statusBar()->currentMessage();
+        named = named || (words.contains(QStringLiteral("\"slow.hang.png\"")) && words.contains(QStringLiteral("Esc")));
+        if (highlighted && busy && named) {
+            escaped = true;
+            QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+    });
+    look.start();
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, strip->visualRect(item).center());
+    look.stop();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(highlighted) << "the thumbnail clicked was not highlighted while its pick waited";
+    EXPECT_TRUE(busy) << "no busy pointer while the pick waited";
+    EXPECT_TRUE(named) << "the status bar never said what the pick waits for";
+    ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join('|'));
+    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("the read was canceled"))) << qPrintable(boxes.texts.last());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(window->statusBar()->currentMessage().contains(QStringLiteral("slow.hang.png")));
+    EXPECT_TRUE(strip->selectionModel()->isSelected(item));
 }
 
 TEST_F(PictureReadWaitTest, AFoldersThumbnailsAllComePastReadersThatDoNotEnd)

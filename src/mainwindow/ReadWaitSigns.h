@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class ImageBrowser;
+class QStatusBar;
+class QWidget;
+
+// What the window shows while a pick or a drop waits for its reader (see PictureReadWait): the
+// waits' words in the status bar, naming the file dropped (the window names the file picked), and
+// the thumbnail picked highlighted as it was clicked. The browser announces a pick as the mouse
+// goes down, before the view selects the thumbnail: the wait would show the last one picked.
+// Made before anything else hears the browser's announcements, so that it hears them first.
+class ReadWaitSigns : public QObject
+{
+public:
+    ReadWaitSigns(ImageBrowser* browser, QWidget* dropTarget, QStatusBar* bar, QObject* parent);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showPicked();
+
+    QPointer<ImageBrowser> m_browser;
+    // A drop handed on to its target by the filter, which lets it pass then.
+    bool m_handingOn = false;
+};
