@@ -33,16 +33,16 @@ QString s_reading;
 class Said
 {
 public:
-    explicit Said(const QString& words) : m_bar(s_bar), m_words(words)
+    explicit Said(const QString& words) : m_bar(s_bar), m_words(ShownText::name(words))
     {
         if (!m_bar)
             return;
-        m_bar->showMessage(m_words);
+        m_bar->showMessage(ShownText::name(m_words));
         m_kept = QObject::connect(m_bar, &QStatusBar::messageChanged, m_bar, [this](const QString& text) {
             if (text == m_words)
                 return;
             m_later = text;
-            m_bar->showMessage(m_words);
+            m_bar->showMessage(ShownText::name(m_words));
         });
     }
     ~Said()
@@ -53,7 +53,7 @@ public:
         if (m_later.isEmpty())
             m_bar->clearMessage();
         else
-            m_bar->showMessage(m_later);
+            m_bar->showMessage(ShownText::name(m_later));
     }
     Said(const Said&) = delete;
     Said& operator=(const Said&) = delete;

@@ -356,7 +356,15 @@ TEST_F(HostileDatabaseTest, AnEndlessListIsCutShort)
                                    + ", \"uuid\": \"{bad}\", \"name\": \"x\"}}");
     });
     TwDatabaseDialog dialog(nullptr, core);
-    ASSERT_TRUE(waitIdle(dialog));
+    // A walk of thousands of calls: waited for as long as each wait sees it go on, however slow
+    // a busy machine makes it.
+    QSignalSpy idle(&dialog, &TwDatabaseDialog::idle);
+    for (qsizetype made = -1; dialog.isBusy();) {
+        if (idle.wait(WebTest::kWaitMs))
+            continue;
+        ASSERT_NE(server.requests().size(), made) << "the list walk stopped without ending";
+        made = server.requests().size();
+    }
     EXPECT_EQ(server.requests().size(), TwDatabaseDialog::maxListItems);
     EXPECT_TRUE(dialog.statusText().contains(QStringLiteral("cut short"))) << dialog.statusText().toStdString();
 }
