@@ -18,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -86,6 +88,32 @@ public:
     {
         for (Daemon& daemon : m_daemons)
             EXPECT_TRUE(tell(daemon, "answer"));
+    }
+
+    // The calls that wait in the share now (in the one mounted and in any before it at the folder):
+    // each is a process or thread held by it. -1 where a share does not say.
+    int waitingCalls()
+    {
+        int calls = 0;
+        for (Daemon& daemon : m_daemons) {
+            const int waiting = ask(daemon, "waiting");
+            if (waiting < 0)
+                return -1;
+            calls += waiting;
+        }
+        return calls;
+    }
+    // Until `calls` calls wait in the share (what the test set going has reached it); false if
+    // they did not within minutes, which only a fault explains.
+    bool awaitWaitingCalls(int calls)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (waitingCalls() < calls) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
     }
 
     // As users free a share that stopped answering: unmounted lazily, still alive (and still not
@@ -166,6 +194,18 @@ private:
         return true;
     }
 
+    // A command whose answer is "ok N": N, or -1.
+    static int ask(Daemon& daemon, const char* command)
+    {
+        const std::string line = std::string(command) + "\n";
+        if (::write(daemon.input, line.data(), line.size()) != ssize_t(line.size()))
+            return -1;
+        char answer[32] = {};
+        int number = -1;
+        if (!std::fgets(answer, sizeof(answer), daemon.output) || std::sscanf(answer, "ok %d", &number) != 1)
+            return -1;
+        return number;
+    }
     // A command, once the daemon says it holds.
     static bool tell(Daemon& daemon, const char* command)
     {

@@ -452,7 +452,11 @@ TEST_F(HostileImages, DamagedPngFailsWithTheReasonItIsDamaged)
     EXPECT_TRUE(m_adapter.readImage(file).isEmpty());
     EXPECT_TRUE(m_adapter.errorString().startsWith(QStringLiteral("Cannot read image")))
         << qPrintable(m_adapter.errorString());
-    EXPECT_EQ(m_adapter.errorReason(), QStringLiteral("Damaged PNG file: the file ends before its pixel data"));
+    // Cut inside its compressed pixels: the reason says the file ends there, not before them.
+    EXPECT_TRUE(m_adapter.errorReason().startsWith(QStringLiteral("Damaged PNG file: the file ends ")))
+        << qPrintable(m_adapter.errorReason());
+    EXPECT_TRUE(m_adapter.errorReason().endsWith(QStringLiteral(" bytes into its pixel data")))
+        << qPrintable(m_adapter.errorReason());
     // The failure leaves the adapter usable.
     const QString good = path(QStringLiteral("good.png"));
     ASSERT_TRUE(m_adapter.writeImage(CoreTest::solid(3, 2, 0xff102030u), good));

@@ -3,13 +3,21 @@
 // held by the system. Whatever the share holds and wherever the user goes, that costs two readers:
 // no reader starts for another file of the share while they are held; its files get blank
 // thumbnails for now, the folder the user goes to comes at once, and once the share answers again
-// its thumbnails come.
+// its thumbnails come. The browser lists the share's folders itself, so these use a listed share,
+// whose stall only the readers obey (one that truly stops answering would hold the test's own
+// thread too).
+//
+// A thumbnail whose share truly stops answering, freed as users free a hung share (unmounted
+// lazily, another share mounted at its folder or not) before its reader is let go of: that reader
+// is held against the old share alone, so a local folder's thumbnails all come, and so do those of
+// a share mounted at the folder again.
 
 #include "browser/TestHome.h"
 
 #include "browser/ImageBrowser.h"
 #include "browser/ThumbnailLoader.h"
 #include "browser/VyxBrowserFileSystemModel.h"
+#include "io/picture/GatedKill.h"
 #include "io/picture/PictureReader.h"
 #include "io/picture/PictureReaderProcess.h"
 #include "io/picture/ReadWatchdog.h"
@@ -30,8 +38,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -117,7 +128,7 @@ protected:
 TEST_P(HeldShareTest, CostsTwoHeldReadersWhereverTheUserGoesAndItsThumbnailsComeWhenItAnswersAgain)
 {
     const UnendingKill unending;
-    StandInShare share(m_dir.path());
+    StandInShare share(m_dir.path(), StandInShare::Kind::Listed);
     const QStringList shared = photos(share.folder(), GetParam(), qRgb(200, 120, 40));
     const QStringList local = photos(m_dir.filePath(QStringLiteral("local")), 4, qRgb(40, 120, 200));
     share.stopAnswering();
@@ -162,7 +173,7 @@ using HeldShareThroughALinkTest = HeldShareTest;
 TEST_P(HeldShareThroughALinkTest, HoldsOnlyTheSharesFilesAndAShareMountedAgainShowsAtOnce)
 {
     const UnendingKill unending;
-    StandInShare share(m_dir.path());
+    StandInShare share(m_dir.path(), StandInShare::Kind::Listed);
     ASSERT_TRUE(share.ready()) << qPrintable(share.whyNot());
     const QString nas = m_dir.filePath(QStringLiteral("nas"));
     ASSERT_TRUE(QFile::link(share.folder(), nas));
@@ -219,5 +230,119 @@ TEST_P(HeldShareThroughALinkTest, HoldsOnlyTheSharesFilesAndAShareMountedAgainSh
 }
 
 INSTANTIATE_TEST_SUITE_P(Photos, HeldShareThroughALinkTest, ::testing::Values(12));
+
+// What the user does to a share whose thumbnail waits in it: unmounts it lazily, or mounts another
+// at its folder after.
+class UnmountedWhileReadTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        PictureReader::setProgram(QFileInfo(self).absolutePath() + QStringLiteral("/vyx-picture-reader-standin"));
+        // No sound read is cut for a busy machine: a day.
+        PictureReader::setTimeLimit(soundReadMs);
+        m_letGoBefore = ReaderReaper::waiting();
+    }
+    void TearDown() override
+    {
+        PictureReader::setProgram(QString());
+        PictureReader::setTimeLimit(0);
+    }
+
+    static constexpr int soundReadMs = 24 * 3600 * 1000;
+
+    // Photos of `folder`, each written at the path `writtenAt` gives for its name (a share's are
+    // written where it keeps them, never through it).
+    static QStringList photos(const QString& folder, int count, QRgb colour,
+                              const std::function<QString(const QString&)>& writtenAt)
+    {
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(colour);
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("photo%1.png").arg(i, 3, 10, QLatin1Char('0'));
+            EXPECT_TRUE(photo.save(writtenAt(name))) << qPrintable(name);
+            files << QDir(folder).filePath(name);
+        }
+        return files;
+    }
+    // Until the loader has a thumbnail of each file (the test's thread never waits on a share
+    // that does not answer: those files are not asked for here).
+    static bool thumbnailsCome(ThumbnailLoader& loader, const QStringList& files)
+    {
+        for (const QString& file : files)
+            (void)loader.getThumbnail(QFileInfo(file));
+        ReadWatchdog watchdog([] {}, std::chrono::minutes(5));
+        while (!std::all_of(files.cbegin(), files.cend(), [&](const QString& file) { return loader.hasThumbnail(file); })
+               && !watchdog.fired())
+            QTest::qWait(10);
+        return !watchdog.fired();
+    }
+    static bool allOfSize(const ThumbnailLoader& loader, const QStringList& files, QSize size)
+    {
+        return std::all_of(files.cbegin(), files.cend(),
+                           [&](const QString& file) { return loader.imageSize(file) == size; });
+    }
+
+    QTemporaryDir m_dir;
+    int m_letGoBefore = 0;
+};
+
+TEST_P(UnmountedWhileReadTest, ALocalFoldersThumbnailsComeAndSoDoThoseOfAShareMountedAgain)
+{
+    const bool mountedAgain = GetParam();
+    auto share = std::make_unique<StandInShare>(m_dir.path(), StandInShare::Kind::Mounted);
+    if (!share->ready())
+        GTEST_SKIP() << qPrintable(share->whyNot());
+    const GatedKill gate;
+    const auto onTheShare = [&share](const QString& name) { return share->backingPath(name); };
+    const QStringList shared = photos(share->folder(), 1, qRgb(200, 120, 40), onTheShare);
+    const QDir folder(m_dir.filePath(QStringLiteral("local")));
+    ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+    const QStringList local = photos(folder.path(), 30, qRgb(40, 120, 200),
+                                     [&folder](const QString& name) { return folder.filePath(name); });
+    // Its state taken while the share answers: asked for later, the file is not looked at again.
+    QFileInfo onShare(shared.first());
+    (void)onShare.lastModified();
+    (void)onShare.size();
+
+    ThumbnailLoader loader;
+    share->stopAnswering();
+    // The read never ends in a share that does not answer: a short limit ends it.
+    PictureReader::setTimeLimit(200);
+    (void)loader.getThumbnail(onShare);
+    const bool waited = share->awaitWaitingCalls(1) && GatedKill::awaitKills(1);
+    PictureReader::setTimeLimit(soundReadMs);
+    if (waited) {
+        if (mountedAgain)
+            share->mountAgain();
+        else
+            share->unmountLazily();
+    }
+    GatedKill::open();
+    ASSERT_TRUE(waited) << "the thumbnail's reader never waited in the share";
+
+    EXPECT_TRUE(thumbnailsCome(loader, local)) << "the local thumbnails did not come";
+    EXPECT_TRUE(allOfSize(loader, local, QSize(64, 48))) << "a local file was held for the share";
+    if (mountedAgain) {
+        const QStringList again = photos(share->folder(), 3, qRgb(120, 40, 200), onTheShare);
+        EXPECT_TRUE(thumbnailsCome(loader, again)) << "the thumbnails of the share mounted again did not come";
+        EXPECT_TRUE(allOfSize(loader, again, QSize(64, 48))) << "a file of the share mounted again was held";
+    }
+
+    // The held reader ends once the old share answers; nothing waits for it before.
+    share->answerAgain();
+    ReadWatchdog watchdog([] {}, std::chrono::minutes(5));
+    while (ReaderReaper::waiting() > m_letGoBefore && !watchdog.fired())
+        QTest::qWait(10);
+    EXPECT_FALSE(watchdog.fired()) << "the held reader was not reaped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Freed, UnmountedWhileReadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "MountedAgain" : "Unmounted");
+                         });
 
 } // namespace

@@ -329,7 +329,7 @@ TEST_F(PictureReadWaitTest, AFileWhoseLastReaderIsStillHeldIsRefusedWithoutAnoth
     EXPECT_EQ(UnendingKill::killed().size(), held) << "a second reader was held by the same file";
     EXPECT_EQ(core()->sourceImage()->cacheKey(), before);
     ASSERT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join('|'));
-    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("while it read \"%1\" has still not ended").arg(hanging)))
+    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("(a read of \"%1\" there still waits)").arg(hanging)))
         << qPrintable(boxes.texts.last());
 }
 

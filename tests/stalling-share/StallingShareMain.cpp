@@ -5,6 +5,7 @@
 //   stop     every call that reaches the file system from now on waits (those under way finish);
 //            a process killed in such a call stays in the kernel until the share answers again
 //   answer   the calls waiting go on, and every later one is answered
+//   waiting  answers "ok N": N calls wait now (a process waits in the share)
 // The share ends when standard input closes (waiting calls are answered first). Nothing is cached
 // in the kernel: each look-up, attribute and read reaches this program, so that every thread of
 // the program under test that touches the share waits while it is stopped.
@@ -39,13 +40,24 @@ int g_backing = -1;
 std::mutex g_mutex;
 std::condition_variable g_answering;
 bool g_stopped = false;
+int g_waiting = 0;
 
 // Every call passes here first: while the share is stopped it waits, as a call to a server that
 // went away does.
 void gate()
 {
     std::unique_lock lock(g_mutex);
+    if (!g_stopped)
+        return;
+    ++g_waiting;
     g_answering.wait(lock, [] { return !g_stopped; });
+    --g_waiting;
+}
+
+int waiting()
+{
+    std::lock_guard lock(g_mutex);
+    return g_waiting;
 }
 
 // The backing folder's name for a path of the share.
@@ -292,12 +304,16 @@ int main(int argc, char** argv)
     std::thread commands([session] {
         std::string line;
         while (std::getline(std::cin, line)) {
-            if (line == "stop")
+            if (line == "stop") {
                 setStopped(true);
-            else if (line == "answer")
+            } else if (line == "answer") {
                 setStopped(false);
-            else
+            } else if (line == "waiting") {
+                std::cout << "ok " << waiting() << std::endl;
                 continue;
+            } else {
+                continue;
+            }
             std::cout << "ok" << std::endl;
         }
         // The test has gone: every waiting call is answered, and the share ends. A share unmounted

@@ -117,6 +117,7 @@ FileMounts FileMounts::current()
             readTable(state.path.isEmpty() ? QString::fromLatin1(kernelTable) : state.path));
     FileMounts mounts;
     mounts.m_lines = state.lines;
+    mounts.m_named = !state.path.isEmpty();
     return mounts;
 }
 
@@ -130,6 +131,37 @@ FileMounts::Mount FileMounts::mountOf(const QString& path) const
     });
     const Line* line = lineOf(resolved);
     return line ? line->mount : Mount{};
+}
+
+FileMounts::Mount FileMounts::mountWithId(const QByteArray& id) const
+{
+    if (!m_lines || id.isEmpty())
+        return {};
+    for (const Line& line : *m_lines) {
+        if (line.mount.id == id)
+            return line.mount;
+    }
+    return {};
+}
+
+FileMounts::Mount FileMounts::mountOfLead(const QByteArray& id, const QByteArray& name) const
+{
+    if (!m_named)
+        return mountWithId(id);
+    const Line* line = m_lines && name.startsWith('/') ? lineOf(name) : nullptr;
+    return line ? line->mount : Mount{};
+}
+
+QList<QByteArray> FileMounts::idsShowing(const QList<QByteArray>& devices) const
+{
+    QList<QByteArray> ids;
+    if (!m_lines)
+        return ids;
+    for (const Line& line : *m_lines) {
+        if (devices.contains(line.mount.device))
+            ids.append(line.mount.id);
+    }
+    return ids;
 }
 
 const FileMounts::Line* FileMounts::lineOf(const QByteArray& resolved) const

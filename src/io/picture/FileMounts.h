@@ -26,6 +26,14 @@ public:
     static FileMounts current();
     // The mount `path` lies on; with no table, one with nothing known.
     Mount mountOf(const QString& path) const;
+    // The mount of that id; one with nothing known once it has left the table.
+    Mount mountWithId(const QByteArray& id) const;
+    // The mount a process's walk found itself on: the kernel's id of it, and the kernel's name of
+    // the folder or file reached. By the id in the kernel's table; in a table named instead (see
+    // setTable), which stands for the kernel's, where the name leads.
+    Mount mountOfLead(const QByteArray& id, const QByteArray& name) const;
+    // The ids of the mounts that show one of `devices` (a bind mount is a mount of its own).
+    QList<QByteArray> idsShowing(const QList<QByteArray>& devices) const;
 
     // The mountinfo file read (tests: a stand-in share), read again at each call; empty puts the
     // kernel's back.
@@ -43,4 +51,5 @@ private:
     const Line* lineOf(const QByteArray& resolved) const;
 
     std::shared_ptr<const QList<Line>> m_lines;
+    bool m_named = false;
 };

@@ -56,6 +56,12 @@ bool walkGif(QIODevice& view, QString* reason, bool firstFrameOnly, QSize* canva
         }
     };
     int frames = 0;
+    // The file ends in a block that follows `whole` whole frames (before the first one's pixels
+    // when none is).
+    const auto endsAfter = [&](int whole) {
+        return failGif(reason, whole == 0 ? HeaderRefusal::endsEarly()
+                                          : QStringLiteral("the file ends inside the block after frame %1").arg(whole));
+    };
     for (;;) {
         char introducer = 0;
         // A file that ends after a whole block lacks only its trailer.
@@ -64,14 +70,14 @@ bool walkGif(QIODevice& view, QString* reason, bool firstFrameOnly, QSize* canva
         if (introducer == 0x21) {
             at += 2;
             if (at > fileSize || skipBlocks() < 0)
-                return failGif(reason, HeaderRefusal::endsEarly());
+                return endsAfter(frames);
             continue;
         }
         if (introducer != 0x2c)
             return failGif(reason, QStringLiteral("a block of kind %1 at byte %2").arg(int(uchar(introducer))).arg(at));
         const QByteArray frame = HeaderRefusal::bytesAt(view, at + 1, 9);
         if (frame.size() < 9)
-            return failGif(reason, HeaderRefusal::endsEarly());
+            return endsAfter(frames);
         auto u16 = [&frame](int offset) { return qint64(qFromLittleEndian<quint16>(frame.constData() + offset)); };
         const qint64 left = u16(0);
         const qint64 top = u16(2);
@@ -95,14 +101,18 @@ bool walkGif(QIODevice& view, QString* reason, bool firstFrameOnly, QSize* canva
         at += 10 + ((frameFlags & 0x80) ? 3 * (qint64(2) << (frameFlags & 7)) : 0);
         const QByteArray code = HeaderRefusal::bytesAt(view, at, 1);
         if (code.isEmpty())
-            return failGif(reason, HeaderRefusal::endsEarly());
+            return endsAfter(frames - 1);
         const int codeSize = uchar(code.at(0));
         if (codeSize < 1 || codeSize > 11)
             return failGif(reason, QStringLiteral("codes of %1 bits").arg(codeSize));
         ++at;
         const qint64 data = skipBlocks();
-        if (data < 0 || data * maxPixelsPerByte < width * height)
-            return failGif(reason, HeaderRefusal::endsEarly());
+        if (data < 0)
+            return failGif(reason, frames == 1 ? QStringLiteral("the file ends inside its pixel data")
+                                               : QStringLiteral("the file ends inside the pixel data of frame %1").arg(frames));
+        if (data * maxPixelsPerByte < width * height)
+            return failGif(reason, QStringLiteral("%1 bytes of compressed pixels cannot hold the %2 x %3 pixels of frame %4")
+                                       .arg(data).arg(width).arg(height).arg(frames));
         if (firstFrameOnly)
             break;
     }

@@ -31,9 +31,29 @@ inline bool unsupported(QString* reason, const QString& kind, const QString& tex
     return false;
 }
 
+// The file ends before the first byte of its pixel data.
 inline QString endsEarly()
 {
     return QStringLiteral("the file ends before its pixel data");
+}
+
+// The file ends once its pixel data has begun, `bytes` into it (before that data's end, or only
+// before the marker that ends the picture: a check cannot tell without decoding).
+inline QString endsInPixels(qint64 bytes)
+{
+    return QStringLiteral("the file ends %1 bytes into its pixel data").arg(bytes);
+}
+
+// The file ends where its pixels need more than it holds after its header: `held` of the
+// `needed` bytes (at least that many where `atLeast`); before its pixel data when it holds none.
+inline QString endsShortOf(qint64 held, qint64 needed, bool atLeast = false)
+{
+    if (held <= 0)
+        return endsEarly();
+    return QStringLiteral("the file ends after %1 of the %2%3 bytes its pixels need")
+        .arg(held)
+        .arg(atLeast ? QStringLiteral("at least ") : QString())
+        .arg(needed);
 }
 
 // The bytes a reader may hold for one picture: the pixel cap at 8 bytes a pixel (16-bit RGBA).

@@ -135,14 +135,20 @@ bool JpegFileCheck::check(QIODevice& file, QString* reason, QSize* sides, qint64
     bool wholeStore = false;
     qint64 scans = 0;
     qint64 scanBlocks = 0;
+    // Where the first scan's pixel data begins; once there, a file that ends ends inside it (or
+    // after it, before the marker that ends the picture, which the walk cannot tell apart).
+    qint64 pixelsFrom = -1;
+    const auto endsHere = [&](const QString& inHeader) {
+        return failJpeg(reason, scanned ? HeaderRefusal::endsInPixels(file.size() - pixelsFrom) : inHeader);
+    };
     for (;;) {
         // Bytes between segments a writer left, and fill bytes before a marker, are passed over
         // in blocks, as many as there are.
         if (!walker.toNextFF())
-            return failJpeg(reason, scanned ? HeaderRefusal::endsEarly() : QStringLiteral("the header is cut short"));
+            return endsHere(QStringLiteral("the header is cut short"));
         const int marker = walker.markerAfterFill();
         if (marker < 0)
-            return failJpeg(reason, HeaderRefusal::endsEarly());
+            return endsHere(HeaderRefusal::endsEarly());
         // Stuffed zeros and restart markers stand inside compressed data.
         if (marker == 0x00 || (marker >= 0xd0 && marker <= 0xd8) || marker == 0x01)
             continue;
@@ -150,7 +156,7 @@ bool JpegFileCheck::check(QIODevice& file, QString* reason, QSize* sides, qint64
             break;
         const QByteArray lengthBytes = walker.take(2);
         if (lengthBytes.size() < 2)
-            return failJpeg(reason, HeaderRefusal::endsEarly());
+            return endsHere(HeaderRefusal::endsEarly());
         const int length = qFromBigEndian<quint16>(lengthBytes.constData());
         if (length < 2)
             return failJpeg(reason, QStringLiteral("a segment of %1 bytes").arg(length));
@@ -201,10 +207,12 @@ bool JpegFileCheck::check(QIODevice& file, QString* reason, QSize* sides, qint64
         if (marker == 0xda) {
             if (!framed)
                 return failJpeg(reason, QStringLiteral("pixels before the frame header"));
-            scanned = true;
             const QByteArray header = walker.take(length - 2);
             if (header.size() < length - 2)
-                return failJpeg(reason, HeaderRefusal::endsEarly());
+                return endsHere(HeaderRefusal::endsEarly());
+            if (!scanned)
+                pixelsFrom = walker.pos();
+            scanned = true;
             if (header.isEmpty() || header.size() < 1 + 2 * uchar(header.at(0)))
                 return failJpeg(reason, QStringLiteral("a scan header of %1 bytes").arg(length));
             QList<int> ids;
@@ -228,7 +236,7 @@ bool JpegFileCheck::check(QIODevice& file, QString* reason, QSize* sides, qint64
             continue;
         }
         if (!walker.skip(length - 2))
-            return failJpeg(reason, scanned ? HeaderRefusal::endsEarly() : QStringLiteral("a segment past the end of the file"));
+            return endsHere(QStringLiteral("a segment past the end of the file"));
     }
     if (!scanned)
         return failJpeg(reason, QStringLiteral("no pixels"));

@@ -113,7 +113,8 @@ bool chunksHeld(QIODevice& file, qint64 version, qint64 tileWidth, qint64 tileHe
     // Pixels the compressed data could not hold are not in the file.
     const double held = double(file.size() - file.pos()) * maxExrInflation(compression) + 4096;
     if (maxExrInflation(compression) > 0 && double(width) * double(height) * pixelBytes > held) {
-        setExrReason(reason, QStringLiteral("the file ends before its pixel data"));
+        setExrReason(reason, QStringLiteral("the %1 bytes after its header cannot hold %2 x %3 pixels")
+                                 .arg(file.size() - file.pos()).arg(width).arg(height));
         return false;
     }
     // The table of chunks, and a chunk's pixels both as stored and undone, which the library

@@ -81,8 +81,10 @@ bool readLayout(QIODevice& file, Layout* layout, QString* reason)
 
     qint64 at = 26;
     const qint64 colourLength = lengthAt(file, at, 4);
+    // The sections before it: one the file ends in (its length cut, or running past the end).
+    const QString endsBefore = QStringLiteral("the file ends before its merged picture");
     if (colourLength < 0 || colourLength > fileSize)
-        return damaged(reason, HeaderRefusal::endsEarly());
+        return damaged(reason, endsBefore);
     if (layout->mode == 2) {
         const QByteArray table = HeaderRefusal::bytesAt(file, at + 4, 768);
         if (colourLength != 768 || table.size() != 768)
@@ -93,12 +95,12 @@ bool readLayout(QIODevice& file, Layout* layout, QString* reason)
     at += 4 + colourLength;
     const qint64 resourcesLength = lengthAt(file, at, 4);
     if (resourcesLength < 0 || resourcesLength > fileSize)
-        return damaged(reason, HeaderRefusal::endsEarly());
+        return damaged(reason, endsBefore);
     at += 4 + resourcesLength;
     const int lengthSize = layout->large ? 8 : 4;
     const qint64 layersLength = lengthAt(file, at, lengthSize);
     if (layersLength < 0 || layersLength > fileSize)
-        return damaged(reason, HeaderRefusal::endsEarly());
+        return damaged(reason, endsBefore);
     // A negative count of layers says the merged picture's first extra channel is its alpha.
     if (layersLength >= lengthSize + 2 && lengthAt(file, at + lengthSize, lengthSize) > 0) {
         const QByteArray count = HeaderRefusal::bytesAt(file, at + 2 * lengthSize, 2);

@@ -1,7 +1,9 @@
 #include "io/picture/PictureReader.h"
 
+#include "io/picture/FileMounts.h"
 #include "io/picture/ImageLibrary.h"
 #include "io/picture/PictureReaderProcess.h"
+#include "io/picture/ReadPlace.h"
 #include "io/picture/ReaderReaper.h"
 
 #include <QCoreApplication>
@@ -146,13 +148,17 @@ QString canceledReason()
     return QStringLiteral("The picture was not read: the read was canceled.");
 }
 
-// No reader starts for a file on a mount where one the program let go of is held by the system:
-// that one would be held too. One let go of lately may still end on its own (a large one on a busy
-// machine takes a while): the read waits for it, as long as that may take, unless `giveUp`.
-bool mountAnswers(const QString& path, const std::function<bool()>& giveUp, QString* reason)
+// No reader starts for a file on a file system where one the program let go of is held by the
+// system: that one would be held too. One let go of lately may still end on its own (a large one
+// on a busy machine takes a while): the read waits for it, as long as that may take, unless
+// `giveUp`.
+bool mountAnswers(const ReadPlace& place, const QString& path, const std::function<bool()>& giveUp,
+                  QString* reason)
 {
+    if (path.isEmpty())
+        return true;
     QString words;
-    switch (ReaderReaper::await(path, giveUp, &words)) {
+    switch (ReaderReaper::await(place.mount(), path, giveUp, &words)) {
     case ReaderReaper::Hold::None:
         return true;
     case ReaderReaper::Hold::Held:
@@ -165,12 +171,40 @@ bool mountAnswers(const QString& path, const std::function<bool()>& giveUp, QStr
     return false;
 }
 
+// Times a read is begun again after its reader's walk of the path stopped before a file system
+// whose reader let go of has ended since.
+constexpr int heldBackAtMost = 4;
+
+// The read on `reader`, once its file system answers; the reader's walk steps onto none where a
+// reader let go of may wait (a link may lead there from a file system that answers), and the read
+// then waits for that one as for its own. *asked: whether the reader was asked at all.
+bool readWhereAnswering(PictureReaderProcess& reader, PictureRequest request, int limit, ReadPlace& place,
+                        const std::function<bool()>& giveUp, PictureReply* reply, QList<QImage>* images,
+                        QString* reason, bool* asked)
+{
+    *asked = false;
+    for (int attempt = 0; attempt < heldBackAtMost; ++attempt) {
+        if (!mountAnswers(place, request.path, giveUp, reason))
+            return false;
+        *asked = true;
+        request.heldMounts = FileMounts::current().idsShowing(ReaderReaper::devicesLetGo());
+        *reply = PictureReply();
+        if (reader.run(request, limit, reply, images, reason, &place))
+            return true;
+        if (!reply->heldBack)
+            return false;
+    }
+    return false;
+}
+
 // A read the window waits for: the wait may end before the read does (Esc), so the read owns all
 // it touches, and its reader is let go of once it returns.
 struct WindowRead {
     std::mutex mutex;
     std::unique_ptr<PictureReaderProcess> reader;
     PictureRequest request;
+    // Where the file's path led when the read began, and where the reader's walk went since.
+    std::unique_ptr<ReadPlace> place;
     int limit = 0;
     std::atomic<bool> canceled{false};
     // Guarded by the mutex, as everything below.
@@ -187,6 +221,7 @@ bool runThroughWait(const PictureReader::Wait& wait, const PictureRequest& reque
                     QList<QImage>* images, QString* reason)
 {
     auto read = std::make_shared<WindowRead>();
+    read->place = std::make_unique<ReadPlace>(request.path);
     read->reader = takeReader();
     read->request = request;
     read->limit = limit;
@@ -195,11 +230,10 @@ bool runThroughWait(const PictureReader::Wait& wait, const PictureRequest& reque
             PictureReply answer;
             QList<QImage> pictures;
             QString why;
-            bool done = false;
-            const bool answers =
-                mountAnswers(read->request.path, [read] { return read->canceled.load(); }, &why);
-            if (answers)
-                done = read->reader->run(read->request, read->limit, &answer, &pictures, &why);
+            bool asked = false;
+            const bool done =
+                readWhereAnswering(*read->reader, read->request, read->limit, *read->place,
+                                   [read] { return read->canceled.load(); }, &answer, &pictures, &why, &asked);
             std::lock_guard lock(read->mutex);
             read->done = done;
             read->reply = answer;
@@ -208,7 +242,7 @@ bool runThroughWait(const PictureReader::Wait& wait, const PictureRequest& reque
             read->finished = true;
             ReaderReaper::settle(read->expected);
             // A reader that read nothing is as good as it was.
-            if (!answers)
+            if (!asked)
                 giveBackReader(std::move(read->reader));
         },
         // Only while the wait runs, so the reader is still the read's; once the read has ended
@@ -223,8 +257,8 @@ bool runThroughWait(const PictureReader::Wait& wait, const PictureRequest& reque
     if (!read->finished) {
         // Its reader, stopped on its own thread any moment now, counts from here: the next read
         // of a file on its mount waits for it as for any reader let go of.
-        read->expected =
-            ReaderReaper::expect(read->request.path, PictureReaderProcess::endingTimeFor(0));
+        read->expected = ReaderReaper::expect(read->request.path, read->place->mount(),
+                                              PictureReaderProcess::endingTimeFor(0));
         *reason = canceledReason();
         return false;
     }
@@ -249,9 +283,11 @@ bool run(const PictureRequest& request, PictureReply* reply, QList<QImage>* imag
     bool done = false;
     if (wait) {
         done = runThroughWait(wait, request, limit, reply, images, &why);
-    } else if (mountAnswers(request.path, {}, &why)) {
+    } else {
+        ReadPlace place(request.path);
         std::unique_ptr<PictureReaderProcess> reader = takeReader();
-        done = reader->run(request, limit, reply, images, &why);
+        bool asked = false;
+        done = readWhereAnswering(*reader, request, limit, place, {}, reply, images, &why, &asked);
         giveBackReader(std::move(reader));
     }
     if (!done && reason)

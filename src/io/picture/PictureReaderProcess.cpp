@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -151,6 +152,9 @@ void killReader(pid_t pid)
 
 std::atomic<PictureReaderProcess::Kill> s_kill{&killReader};
 std::atomic<int> s_msPerMegapixel{PictureReaderProcess::defaultMsPerMegapixel};
+// 2 s for any reader to end.
+constexpr int defaultEndingBaseMs = 2000;
+std::atomic<int> s_endingBaseMs{defaultEndingBaseMs};
 std::atomic<quint64> s_requestsSent{0};
 std::atomic<quint64> s_readersStarted{0};
 
@@ -188,13 +192,27 @@ bool endedWithin(pid_t pid, int graceMs, int* status)
 }
 
 // Killed, and reaped now or, for one the kernel holds, whenever it ends: nothing waits for it.
-// `stalledOn`: the file it read when it was stopped, if it was.
-void endReader(pid_t pid, const QString& stalledOn = QString(), qint64 claimedPixels = 0)
+void endReader(pid_t pid)
 {
     s_kill.load()(pid);
     if (!endedWithin(pid, killedGraceMs, nullptr))
-        ReaderReaper::letGo(pid, stalledOn, PictureReaderProcess::endingTimeFor(claimedPixels));
+        ReaderReaper::letGo(pid);
 }
+
+// The place a lead names, where the program's table knows the mount.
+void follow(ReadPlace* place, const QByteArray& frame)
+{
+    QByteArray mountId;
+    QByteArray name;
+    if (!place || !PictureReply::decodeLead(frame, &mountId, &name))
+        return;
+    const FileMounts::Mount mount = FileMounts::current().mountOfLead(mountId, name);
+    if (!mount.id.isEmpty())
+        place->moveTo(mount);
+}
+
+// The most frames of a stopped reader taken after its kill (claims and leads, each a few bytes).
+constexpr int leftFramesAtMost = 4096;
 
 // Whether a read that ended so was stopped in the middle of its file, which may hold its reader.
 bool stoppedInRead(ReaderChannel::Result result)
@@ -246,12 +264,16 @@ int PictureReaderProcess::timeLimitFor(int baseMs, qint64 pixels)
 
 int PictureReaderProcess::endingTimeFor(qint64 pixels)
 {
-    // 2 s for any reader, and what it may hold of its picture (16 bytes a pixel) given back at a
-    // quarter of a gigabyte a second, as a loaded core may.
-    constexpr qint64 baseMs = 2000;
+    // A time for any reader, and what it may hold of its picture (16 bytes a pixel) given back at
+    // a quarter of a gigabyte a second, as a loaded core may.
     constexpr qint64 pixelsPerMs = 16384;
     const qint64 counted = std::clamp<qint64>(pixels, 0, ImageLibrary::maxPixels);
-    return int(baseMs + counted / pixelsPerMs);
+    return int(std::min<qint64>(s_endingBaseMs + counted / pixelsPerMs, std::numeric_limits<int>::max()));
+}
+
+void PictureReaderProcess::setEndingBaseMs(int milliseconds)
+{
+    s_endingBaseMs = milliseconds > 0 ? milliseconds : defaultEndingBaseMs;
 }
 
 quint64 PictureReaderProcess::requestsSent()
@@ -320,12 +342,35 @@ void PictureReaderProcess::closeChannel()
     }
 }
 
-void PictureReaderProcess::stop(const QString& stalledOn, qint64 claimedPixels)
+void PictureReaderProcess::stop(const QString& stalledOn, ReadPlace* place, qint64 claimedPixels)
 {
     const pid_t pid = m_pid.exchange(-1);
+    if (pid > 0 && !stalledOn.isEmpty()) {
+        s_kill.load()(pid);
+        // Killed, it sends no more: where it said it went last is where it may wait.
+        takeLeftLeads(place);
+        closeChannel();
+        if (!endedWithin(pid, killedGraceMs, nullptr))
+            ReaderReaper::letGo(pid, stalledOn, place ? place->mount() : FileMounts::Mount(),
+                                endingTimeFor(claimedPixels));
+        return;
+    }
     closeChannel();
     if (pid > 0)
-        endReader(pid, stalledOn, claimedPixels);
+        endReader(pid);
+}
+
+void PictureReaderProcess::takeLeftLeads(ReadPlace* place)
+{
+    QByteArray frame;
+    int memory = -1;
+    for (int taken = 0; taken < leftFramesAtMost; ++taken) {
+        if (m_channel.receive(&frame, &memory, 0) != ReaderChannel::Result::Done)
+            break;
+        if (memory >= 0)
+            ::close(memory);
+        follow(place, frame);
+    }
 }
 
 void PictureReaderProcess::cancel()
@@ -334,9 +379,12 @@ void PictureReaderProcess::cancel()
 }
 
 bool PictureReaderProcess::run(const PictureRequest& request, int timeLimitMs, PictureReply* reply,
-                               QList<QImage>* images, QString* reason)
+                               QList<QImage>* images, QString* reason, ReadPlace* place)
 {
     images->clear();
+    std::optional<ReadPlace> ownPlace;
+    if (!place)
+        place = &ownPlace.emplace(request.path);
     m_canceled = false;
     // A cancel that came before the read began still ends it; none outlives the read.
     const auto forget = qScopeGuard([this] { m_cancel = false; });
@@ -357,7 +405,7 @@ bool PictureReaderProcess::run(const PictureRequest& request, int timeLimitMs, P
             ::close(handedBack);
         // A frame cut short leaves the reader in the middle of it.
         if (sent != ReaderChannel::Result::Done && sent != ReaderChannel::Result::Refused)
-            stop(stoppedInRead(sent) ? request.path : QString());
+            stop(stoppedInRead(sent) ? request.path : QString(), place);
     }
     if (sent == ReaderChannel::Result::Refused) {
         *reason = QStringLiteral("The picture is too large to be read.");
@@ -382,8 +430,14 @@ bool PictureReaderProcess::run(const PictureRequest& request, int timeLimitMs, P
     qint64 claimedPixels = 0;
     for (;;) {
         received = m_channel.receive(&answer, &memory, remainingMs(deadline), &m_cancel);
+        if (received != ReaderChannel::Result::Done || memory >= 0)
+            break;
+        if (PictureReply::isLead(answer)) {
+            follow(place, answer);
+            continue;
+        }
         qint64 pixels = 0;
-        if (received != ReaderChannel::Result::Done || memory >= 0 || !PictureReply::decodeClaim(answer, &pixels))
+        if (!PictureReply::decodeClaim(answer, &pixels))
             break;
         claimedPixels = std::max(claimedPixels, pixels);
         timeLimitMs = timeLimitFor(baseLimitMs, claimedPixels);
@@ -406,7 +460,7 @@ bool PictureReaderProcess::run(const PictureRequest& request, int timeLimitMs, P
             }
             return false;
         }
-        stop(stoppedInRead(received) ? request.path : QString(), claimedPixels);
+        stop(stoppedInRead(received) ? request.path : QString(), place, claimedPixels);
         m_canceled = received == ReaderChannel::Result::Canceled;
         *reason = unansweredReason(received, timeLimitMs);
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/picture/PictureRequest.h"
+#include "io/picture/ReadPlace.h"
 #include "io/picture/ReaderChannel.h"
 
 #include <QImage>
@@ -28,9 +29,11 @@ public:
 
     // Asks the reader; false with *reason when it refused, failed, or did not answer within
     // `timeLimitMs`, raised by the pixels the picture's header claims (see timeLimitFor). The
-    // pictures come in shared memory the images keep mapped.
+    // pictures come in shared memory the images keep mapped. `place` (when given, else one of
+    // the read's own) follows where the reader says its walk of the file's path leads; a reader
+    // stopped in the middle of the read is let go of as held there.
     bool run(const PictureRequest& request, int timeLimitMs, PictureReply* reply, QList<QImage>* images,
-             QString* reason);
+             QString* reason, ReadPlace* place = nullptr);
     // Ends the read under way (any thread): the reader is stopped and run() returns false.
     void cancel();
     // Drops a cancel that came after the read it meant had ended (not while a read runs).
@@ -51,6 +54,9 @@ public:
     // The time a killed reader whose picture claimed `pixels` may take to end on a busy machine,
     // giving back its memory: past it, the system holds it (see ReaderReaper).
     static int endingTimeFor(qint64 pixels);
+    // Tests give every reader longer than that to end, so that one that ends late is never held
+    // (0 puts it back).
+    static void setEndingBaseMs(int milliseconds);
 
     // How a reader is stopped: SIGKILL (null puts it back). Tests give one that leaves the reader
     // running, as the kernel holds a reader stuck in a read from a mount that stopped answering.
@@ -63,10 +69,13 @@ public:
 
 private:
     bool start(QString* reason);
-    // `stalledOn`: the file the read was on when its time ran out or it was canceled, if it was;
-    // `claimedPixels`, what its picture claimed so far.
-    void stop(const QString& stalledOn = QString(), qint64 claimedPixels = 0);
+    // `stalledOn`: the file the read was on when its time ran out or it was canceled, if it was,
+    // and `place` where it was; `claimedPixels`, what its picture claimed so far.
+    void stop(const QString& stalledOn = QString(), ReadPlace* place = nullptr, qint64 claimedPixels = 0);
     void closeChannel();
+    // The frames the reader sent and the read did not take: the last lead among them moves
+    // `place`.
+    void takeLeftLeads(ReadPlace* place);
 
     QString m_program;
     int m_file = -1;

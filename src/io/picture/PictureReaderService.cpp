@@ -9,6 +9,7 @@
 #include "io/picture/RasterPictureReader.h"
 #include "io/picture/ReaderChannel.h"
 #include "io/picture/ReaderMemory.h"
+#include "io/picture/ReaderPathWalk.h"
 #include "io/picture/SharedPictureMemory.h"
 
 #include <QBuffer>
@@ -242,10 +243,17 @@ PictureReaderService::Decode PictureReaderService::standardDecode()
 }
 
 PictureReply PictureReaderService::handle(const PictureRequest& request, QList<QImage>* images, const Decode& decode,
-                                          const std::function<void(qint64)>& told)
+                                          const std::function<void(qint64)>& told,
+                                          const ReaderPathWalk::Lead& led)
 {
     PictureReply reply;
     images->clear();
+    if (request.kind != PictureRequest::Kind::RasterBytes && !request.path.isEmpty()
+        && !ReaderPathWalk::walk(request.path, request.heldMounts, led)) {
+        reply.heldBack = true;
+        reply.reason = QStringLiteral("The picture was not read: its folder does not answer.");
+        return reply;
+    }
     // The reader kept open for the next read of the same file; what it holds of another is let go
     // before the limit is measured, or this read would find it as room past its limit.
     ImageLibrary::closeFileOtherThan(request.path);
@@ -325,11 +333,16 @@ int PictureReaderService::serve(int socket, const Decode& decode)
         if (!PictureRequest::decode(frame, &request)) {
             reply.reason = QStringLiteral("The picture's reader was asked something it does not know.");
         } else {
-            reply = handle(request, &images, decode, [&channel, &claimed](qint64 pixels) {
-                claimed = std::max(claimed, pixels);
-                // The program reads while it waits; one that has gone ends the next send.
-                channel.send(PictureReply::encodeClaim(pixels));
-            });
+            reply = handle(
+                request, &images, decode,
+                [&channel, &claimed](qint64 pixels) {
+                    claimed = std::max(claimed, pixels);
+                    // The program reads while it waits; one that has gone ends the next send.
+                    channel.send(PictureReply::encodeClaim(pixels));
+                },
+                [&channel](const QByteArray& mountId, const QByteArray& name) {
+                    channel.send(PictureReply::encodeLead(mountId, name));
+                });
         }
         int shared = -1;
         if (!images.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/picture/PictureRequest.h"
+#include "io/picture/ReaderPathWalk.h"
 
 #include <QImage>
 #include <QList>
@@ -39,8 +40,11 @@ public:
 
     // One request, in this process: the answer (without shared memory) and its pictures. Lowers
     // the data limit to what the header claims while the pixels are decoded, where limits apply;
-    // `told` hears each claim too.
+    // `told` hears each claim too. A file's path is walked first (see ReaderPathWalk), `led`
+    // hearing each mount the walk is about to ask; a walk that stops before a held one reads
+    // nothing.
     static PictureReply handle(const PictureRequest& request, QList<QImage>* images,
                                const Decode& decode = standardDecode(),
-                               const std::function<void(qint64)>& told = {});
+                               const std::function<void(qint64)>& told = {},
+                               const ReaderPathWalk::Lead& led = {});
 };

@@ -33,10 +33,13 @@ struct PictureRequest {
     qint32 wanted = -1;
     QSize fitInto;
     qint64 pixelCap = 0;
+    // The ids of the mounts where a reader the program let go of may still wait: the reader's walk
+    // of `path` takes no step that would ask one of them (see ReaderPathWalk).
+    QList<QByteArray> heldMounts;
 
     // The layout of both sides' frames: every change of either changes it. A reader of another
     // build (the program's files replaced while it runs) answers in its own, and is refused.
-    static constexpr quint32 protocolVersion = 4;
+    static constexpr quint32 protocolVersion = 5;
     // The version a frame of either side was written in; 0 for bytes that are no frame.
     static quint32 versionOf(const QByteArray& frame);
 
@@ -62,6 +65,9 @@ struct PictureReply {
     QList<Layer> layers;
     // The shared memory's size the layers need.
     qint64 dataBytes = 0;
+    // Nothing was read: the walk of the path came to one of the request's held mounts, the last
+    // one a lead named.
+    bool heldBack = false;
 
     QByteArray encode() const;
     static bool decode(const QByteArray& bytes, PictureReply* reply);
@@ -70,4 +76,11 @@ struct PictureReply {
     // time limit follows them. False for a frame that is no claim.
     static QByteArray encodeClaim(qint64 pixels);
     static bool decodeClaim(const QByteArray& frame, qint64* pixels);
+    // Sent before the reader takes a step that asks a mount other than the last one named (a
+    // look-up, a link, the file opened at last): the id of the mount, where the reader may wait
+    // from now on, and the kernel's name of the folder or file the step is taken from. False for
+    // a frame that is no lead.
+    static QByteArray encodeLead(const QByteArray& mountId, const QByteArray& name);
+    static bool decodeLead(const QByteArray& frame, QByteArray* mountId, QByteArray* name);
+    static bool isLead(const QByteArray& frame);
 };

@@ -135,16 +135,26 @@ bool PngFileCheck::check(QIODevice& device, QString* reason)
     qint64 compressed = 0;
     qint64 textBytes = 0;
     bool palette = false;
+    // Whether the last whole chunk held pixels: a file that ends after it may end inside them.
+    bool inPixels = false;
     for (qint64 at = 8;;) {
         const QByteArray chunk = HeaderRefusal::bytesAt(file, at, 8);
-        if (chunk.size() < 8)
-            return failPng(reason, HeaderRefusal::endsEarly());
+        if (chunk.size() < 8) {
+            if (compressed == 0)
+                return failPng(reason, HeaderRefusal::endsEarly());
+            return failPng(reason, inPixels ? HeaderRefusal::endsInPixels(compressed)
+                                            : QStringLiteral("the file ends after its pixel data, without its end chunk"));
+        }
         const qint64 length = qFromBigEndian<quint32>(chunk.constData());
         const QByteArray type = chunk.mid(4, 4);
-        if (length > 0x7fffffff || length + 12 > fileSize - at)
-            return failPng(reason, compressed > 0 || type == "IDAT"
-                                    ? HeaderRefusal::endsEarly()
-                                    : QStringLiteral("a chunk of %1 bytes past the end of the file").arg(length));
+        if (length > 0x7fffffff || length + 12 > fileSize - at) {
+            if (type == "IDAT")
+                return failPng(reason, HeaderRefusal::endsInPixels(compressed + std::max<qint64>(0, fileSize - at - 8)));
+            return failPng(reason, compressed > 0
+                                       ? QStringLiteral("the file ends inside a chunk after its pixel data")
+                                       : QStringLiteral("a chunk of %1 bytes past the end of the file").arg(length));
+        }
+        inPixels = type == "IDAT";
         if (type == "PLTE")
             palette = true;
         if (type == "IDAT")
@@ -170,7 +180,7 @@ bool PngFileCheck::check(QIODevice& device, QString* reason)
     const qint64 rowBytes = (width * channels * depth + 7) / 8 + 1;
     const qint64 raw = height * rowBytes;
     if (compressed * maxPngInflation + 1024 < raw)
-        return failPng(reason, compressed == 0 ? HeaderRefusal::endsEarly()
+        return failPng(reason, compressed == 0 ? QStringLiteral("no pixel data")
                                             : QStringLiteral("%1 bytes of compressed pixels cannot hold %2 x %3 pixels")
                                                   .arg(compressed).arg(width).arg(height));
     return true;

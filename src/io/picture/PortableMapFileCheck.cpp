@@ -165,8 +165,9 @@ bool PortableMapFileCheck::check(QIODevice& device, QString* reason, qint64* hel
         needed = samples * sampleBytes;
     else
         needed = 2 * samples - 1;
+    // Samples in text take their digits and a blank between each two: that many bytes at least.
     if (available < needed)
-        return failPortableMap(reason, QStringLiteral("%1 (%2 bytes of %3)").arg(HeaderRefusal::endsEarly()).arg(std::max<qint64>(available, 0)).arg(needed));
+        return failPortableMap(reason, HeaderRefusal::endsShortOf(available, needed, form >= 1 && form <= 3));
     // The reader reads the file whole when it opens it: as much of it as the pixels may take (a
     // sample in text its digits and two spaces at most), what lies past that is no part of it.
     const qint64 longest = form >= 1 && form <= 3 ? samples * (QByteArray::number(maxValue).size() + 2) : needed;

@@ -58,7 +58,8 @@ bool RadianceFileCheck::check(QIODevice& file, QString* reason)
     // Run-length rows take a row header and a run of 2 bytes for each channel and 127 pixels.
     const bool runs = width >= 8 && width < 32768;
     const qint64 rowBytes = runs ? 4 + 4 * 2 * ((width + 126) / 127) : 4 * width;
-    if (file.size() - file.pos() < height * std::min<qint64>(rowBytes, 4 * width))
-        return failRadiance(reason, HeaderRefusal::endsEarly());
+    const qint64 needed = height * std::min<qint64>(rowBytes, 4 * width);
+    if (file.size() - file.pos() < needed)
+        return failRadiance(reason, HeaderRefusal::endsShortOf(file.size() - file.pos(), needed, true));
     return true;
 }

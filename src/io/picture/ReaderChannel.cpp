@@ -14,7 +14,8 @@ namespace {
 
 // Waits until the socket can be read (or written, for POLLOUT), the time is up or the wait is
 // canceled; polls the cancel flag every few milliseconds, which costs nothing next to a
-// picture's decode.
+// picture's decode. A socket ready when the time is up is taken (a wait of no time takes what
+// has come).
 ReaderChannel::Result waitReady(int socket, short events, const QDeadlineTimer& deadline,
                                 const std::atomic<bool>* cancel)
 {
@@ -22,8 +23,6 @@ ReaderChannel::Result waitReady(int socket, short events, const QDeadlineTimer& 
         if (cancel && cancel->load())
             return ReaderChannel::Result::Canceled;
         const qint64 left = deadline.remainingTime();
-        if (left == 0)
-            return ReaderChannel::Result::TimedOut;
         const int slice = int(left < 0 ? 50 : std::min<qint64>(left, 50));
         pollfd entry{socket, events, 0};
         const int ready = ::poll(&entry, 1, slice);
@@ -31,6 +30,8 @@ ReaderChannel::Result waitReady(int socket, short events, const QDeadlineTimer& 
             return ReaderChannel::Result::Done;
         if (ready < 0 && errno != EINTR)
             return ReaderChannel::Result::Closed;
+        if (left == 0)
+            return ReaderChannel::Result::TimedOut;
     }
 }
 

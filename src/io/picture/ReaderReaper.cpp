@@ -2,6 +2,7 @@
 
 #include "io/picture/FileMounts.h"
 
+#include <QFileInfo>
 #include <QMap>
 
 #include <algorithm>
@@ -26,7 +27,7 @@ struct LetGo {
     pid_t pid; // 0 for a read expected to let its reader go
     quint64 expected;
     QString stalledOn;
-    // The mount the file lies on: its device decides which files share the reader's fate.
+    // The file system the read was on: its device decides which files share the reader's fate.
     FileMounts::Mount mount;
     ReaperClock::time_point since;
     ReaperClock::time_point heldFrom;
@@ -147,25 +148,26 @@ std::optional<FileMounts::Mount> mountToDecide(Reaped& state, const QString& pat
     return FileMounts::current().mountOf(path);
 }
 
-QString heldWords(const LetGo& reader, ReaperClock::time_point now)
+// Names the file asked for, the folder that stopped answering (the mount the held read was on,
+// as it was named then) and what the user can do.
+QString heldWords(const LetGo& reader, const QString& path, ReaperClock::time_point now)
 {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - reader.since).count();
-    return QStringLiteral("The picture was not read: the reader stopped %1 s ago while it read \"%2\" has still "
-                          "not ended (the system holds it), and no new read of a file in \"%3\" starts until it "
-                          "has. Try again later.")
+    const QString folder =
+        reader.mount.point.isEmpty() ? QFileInfo(reader.stalledOn).absolutePath() : reader.mount.point;
+    return QStringLiteral("The picture \"%1\" was not read: the folder \"%2\" has not answered for more than %3 s "
+                          "(a read of \"%4\" there still waits). Try again when it answers.")
+        .arg(path.isEmpty() ? reader.stalledOn : path, folder)
         .arg(seconds)
-        .arg(reader.stalledOn, reader.mount.point);
+        .arg(reader.stalledOn);
 }
 
 } // namespace
 
-void ReaderReaper::letGo(pid_t pid, const QString& stalledOn, int endingMs)
+void ReaderReaper::letGo(pid_t pid, const QString& stalledOn, const FileMounts::Mount& mount, int endingMs)
 {
     if (pid <= 0)
         return;
-    // Found before the lock: the table is a file.
-    const FileMounts::Mount mount =
-        stalledOn.isEmpty() ? FileMounts::Mount() : FileMounts::current().mountOf(stalledOn);
     Reaped& state = reaped();
     std::lock_guard lock(state.mutex);
     const ReaperClock::time_point now = ReaperClock::now();
@@ -183,11 +185,10 @@ void ReaderReaper::letGo(pid_t pid, const QString& stalledOn, int endingMs)
     }
 }
 
-quint64 ReaderReaper::expect(const QString& path, int endingMs)
+quint64 ReaderReaper::expect(const QString& path, const FileMounts::Mount& mount, int endingMs)
 {
     if (path.isEmpty())
         return 0;
-    const FileMounts::Mount mount = FileMounts::current().mountOf(path);
     Reaped& state = reaped();
     std::lock_guard lock(state.mutex);
     const ReaperClock::time_point now = ReaperClock::now();
@@ -220,14 +221,17 @@ ReaderReaper::Hold ReaderReaper::holdOn(const QString& path)
 {
     if (path.isEmpty())
         return Hold::None;
+    const std::optional<FileMounts::Mount> mount = mountToDecide(reaped(), path);
+    return mount ? holdOn(*mount) : Hold::None;
+}
+
+ReaderReaper::Hold ReaderReaper::holdOn(const FileMounts::Mount& mount)
+{
     Reaped& state = reaped();
-    const std::optional<FileMounts::Mount> mount = mountToDecide(state, path);
-    if (!mount)
-        return Hold::None;
     std::lock_guard lock(state.mutex);
     reapEnded(state);
     const ReaperClock::time_point now = ReaperClock::now();
-    const LetGo* reader = deciding(state, *mount, now);
+    const LetGo* reader = deciding(state, mount, now);
     return !reader ? Hold::None : isHeld(*reader, now) ? Hold::Held : Hold::Ending;
 }
 
@@ -235,22 +239,26 @@ ReaderReaper::Hold ReaderReaper::await(const QString& path, const std::function<
 {
     if (path.isEmpty())
         return Hold::None;
+    const std::optional<FileMounts::Mount> mount = mountToDecide(reaped(), path);
+    return mount ? await(*mount, path, giveUp, words) : Hold::None;
+}
+
+ReaderReaper::Hold ReaderReaper::await(const FileMounts::Mount& mount, const QString& path,
+                                       const std::function<bool()>& giveUp, QString* words)
+{
     Reaped& state = reaped();
     int pause = 1;
     for (;;) {
         {
-            const std::optional<FileMounts::Mount> mount = mountToDecide(state, path);
-            if (!mount)
-                return Hold::None;
             std::lock_guard lock(state.mutex);
             reapEnded(state);
             const ReaperClock::time_point now = ReaperClock::now();
-            const LetGo* reader = deciding(state, *mount, now);
+            const LetGo* reader = deciding(state, mount, now);
             if (!reader)
                 return Hold::None;
             if (isHeld(*reader, now)) {
                 if (words)
-                    *words = heldWords(*reader, now);
+                    *words = heldWords(*reader, path, now);
                 return Hold::Held;
             }
         }
@@ -259,6 +267,19 @@ ReaderReaper::Hold ReaderReaper::await(const QString& path, const std::function<
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         pause = std::min(pause * 2, 20);
     }
+}
+
+QList<QByteArray> ReaderReaper::devicesLetGo()
+{
+    Reaped& state = reaped();
+    std::lock_guard lock(state.mutex);
+    reapEnded(state);
+    QList<QByteArray> devices;
+    for (const LetGo& reader : state.waiting) {
+        if (!reader.stalledOn.isEmpty() && !devices.contains(reader.mount.device))
+            devices.append(reader.mount.device);
+    }
+    return devices;
 }
 
 int ReaderReaper::onHeldEnded(std::function<void()> ended)

@@ -268,8 +268,18 @@ bool checkPage(QIODevice& file, const Directory& page, qint64 fileSize, QString*
         const bool last = !tiled && (i + 1) % (pieces / planes) == 0;
         const qint64 needed = compression == 1 ? (last ? lastPieceBytes : pieceBytes) : 1;
         const qint64 stored = counts.empty() ? needed : qint64(std::min<quint64>(counts[size_t(i)], quint64(fileSize)));
-        if (stored < needed || offsets[size_t(i)] > quint64(fileSize) || qint64(offsets[size_t(i)]) + stored > fileSize) {
-            *text = HeaderRefusal::endsEarly();
+        const QString piece = QStringLiteral("%1 %2").arg(tiled ? QStringLiteral("tile") : QStringLiteral("strip")).arg(i + 1);
+        if (stored < needed) {
+            *text = compression == 1 ? QStringLiteral("%1 holds %2 of the %3 bytes its pixels need").arg(piece).arg(stored).arg(needed)
+                                     : QStringLiteral("%1 holds no bytes").arg(piece);
+            return false;
+        }
+        if (offsets[size_t(i)] >= quint64(fileSize)) {
+            *text = QStringLiteral("%1 starts past the end of the file").arg(piece);
+            return false;
+        }
+        if (qint64(offsets[size_t(i)]) + stored > fileSize) {
+            *text = QStringLiteral("the file ends inside %1").arg(piece);
             return false;
         }
         if (deflated)

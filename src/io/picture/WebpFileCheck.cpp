@@ -51,20 +51,34 @@ bool walkWebp(QIODevice& device, QString* reason, qint64* heldOnOpen, QSize* sid
     if (head.size() < 12 || !head.startsWith("RIFF") || head.mid(8, 4) != "WEBP")
         return failWebp(reason, QStringLiteral("the header is cut short"));
     const qint64 end = 8 + qint64(qFromLittleEndian<quint32>(head.constData() + 4));
-    if (end > file.size())
-        return failWebp(reason, HeaderRefusal::endsEarly());
+    // A file cut short ends before the end its header gives: where, its chunks tell.
+    const bool cut = end > file.size();
+    const qint64 held = std::min(end, file.size());
     qint64 width = 0;
     qint64 height = 0;
     bool canvas = false;
     bool picture = false;
-    for (qint64 at = 12; at + 8 <= end;) {
+    // Bytes of the pictures' chunks (still pictures, animation frames, their alpha) so far.
+    qint64 pixelBytes = 0;
+    // Whether the last whole chunk was one of them: a file cut after it may be cut inside them.
+    bool lastHeldPixels = false;
+    qint64 at = 12;
+    for (; at + 8 <= held;) {
         const QByteArray chunk = HeaderRefusal::bytesAt(file, at, 8);
-        if (chunk.size() < 8)
-            return failWebp(reason, HeaderRefusal::endsEarly());
         const QByteArray type = chunk.left(4);
         const qint64 size = qFromLittleEndian<quint32>(chunk.constData() + 4);
-        if (size > end - at - 8)
-            return failWebp(reason, HeaderRefusal::endsEarly());
+        const bool pixels = type == "VP8 " || type == "VP8L" || type == "ALPH" || type == "ANMF";
+        if (size > held - at - 8) {
+            if (!cut)
+                return failWebp(reason, QStringLiteral("a chunk of %1 bytes past the end its header gives").arg(size));
+            if (pixels)
+                return failWebp(reason, HeaderRefusal::endsInPixels(pixelBytes + held - at - 8));
+            return failWebp(reason, pixelBytes > 0 ? QStringLiteral("the file ends inside a chunk after its pixel data")
+                                                   : HeaderRefusal::endsEarly());
+        }
+        if (pixels)
+            pixelBytes += size;
+        lastHeldPixels = pixels;
         const QByteArray data = HeaderRefusal::bytesAt(file, at + 8, std::min<qint64>(size, 24));
         if (type == "VP8X") {
             if (at != 12 || data.size() < 10)
@@ -104,6 +118,11 @@ bool walkWebp(QIODevice& device, QString* reason, qint64* heldOnOpen, QSize* sid
             return failWebp(reason, text);
         at += 8 + size + (size & 1);
     }
+    if (cut)
+        return failWebp(reason, pixelBytes == 0 ? HeaderRefusal::endsEarly()
+                                : lastHeldPixels
+                                    ? HeaderRefusal::endsInPixels(pixelBytes)
+                                    : QStringLiteral("the file ends after its pixel data, before the end its header gives"));
     if (!picture)
         return failWebp(reason, QStringLiteral("no picture"));
     // The file's bytes (what follows its last chunk is no part of a sound file) and its canvas

@@ -1,14 +1,18 @@
-// A reader stopped in the middle of a file (at its time limit) is killed; it may take a while to
-// end (a large one on a busy machine), and the next read of a file on its mount waits for it and
-// then reads. One that does not end is held by the system, as a reader of a share whose server
-// went away is: no new reader starts for a file on that mount until it has ended, and the refusal
-// says what the program knows, whatever the mount is. Files elsewhere are read meanwhile, by
-// whatever road the share and they are reached (links, a share mounted again); the same holds
-// wherever the test's files are, under a name the mount table must escape or a long path.
+// A reader stopped in the middle of a file (given up on while it waits in a share that stopped
+// answering) is killed; it may take a while to end (until the share answers again), and the next
+// read of a file on its mount waits for it and then reads. One that does not end is held by the
+// system, as a reader of a share whose server went away is: no new reader starts for a file on
+// that mount until it has ended, and the refusal names the file, the folder that does not answer
+// and what to do. Files elsewhere are read meanwhile, by whatever road the share and they are
+// reached (links, a share mounted again); the same holds wherever the test's files are, under a
+// name the mount table must escape or a long path. A sound read is never bounded by a time a busy
+// machine could pass: only reads that never end are given a short one.
 
 #include "ReadWatchdog.h"
+#include "SoundReadTime.h"
 #include "StandInShare.h"
 #include "UnendingKill.h"
+#include "WindowPick.h"
 
 #include "io/picture/PictureReader.h"
 #include "io/picture/PictureReaderProcess.h"
@@ -37,24 +41,15 @@
 
 namespace {
 
-// While one lives, a killed reader ends only a while after its kill, as a reader that gives back
-// a large picture's memory on a busy machine does.
-class SlowEndingKill
+// While one lives, a reader let go of is given a day to end: one that ends late (a share that
+// answers again only later) is waited for, never taken for held.
+class LongEnding
 {
 public:
-    SlowEndingKill() { PictureReaderProcess::setKill(&killLater); }
-    ~SlowEndingKill() { PictureReaderProcess::setKill(nullptr); }
-    SlowEndingKill(const SlowEndingKill&) = delete;
-    SlowEndingKill& operator=(const SlowEndingKill&) = delete;
-
-private:
-    static void killLater(pid_t pid)
-    {
-        std::thread([pid] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
-            ::kill(pid, SIGKILL);
-        }).detach();
-    }
+    LongEnding() { PictureReaderProcess::setEndingBaseMs(soundReadMs); }
+    ~LongEnding() { PictureReaderProcess::setEndingBaseMs(0); }
+    LongEnding(const LongEnding&) = delete;
+    LongEnding& operator=(const LongEnding&) = delete;
 };
 
 // Where the test's files are: the temporary folder, a folder in it whose name the mount table
@@ -75,13 +70,15 @@ protected:
         ASSERT_TRUE(QDir().mkpath(m_place));
         const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
         PictureReader::setProgram(QFileInfo(self).absolutePath() + QStringLiteral("/vyx-picture-reader-standin"));
-        PictureReader::setTimeLimit(0);
+        PictureReader::setTimeLimit(soundReadMs);
         // Readers of the real program that earlier tests left waiting are let go of here, not
         // under a test's kill.
         (void)PictureReader::readFile(place(QStringLiteral("x.stamp")));
     }
     void TearDown() override
     {
+        if (m_share)
+            m_share->answerAgain();
         PictureReader::setProgram(QString());
         PictureReader::setTimeLimit(0);
     }
@@ -100,15 +97,28 @@ protected:
         return PictureReader::readFile(path, QSize(), nullptr, reason);
     }
     QString place(const QString& name) const { return QDir(m_place).filePath(name); }
-    // Reads `path` past a short limit: true once the read was refused and its reader, let go
-    // of, is held (by the stand-in kill).
+    // Reads `path`, which never ends (a reader that hangs, a file of a share that does not
+    // answer), past a short limit: true once the read was refused and its reader, let go of, is
+    // held (by the stand-in kill).
     static bool holdReaderOf(const QString& path)
     {
         PictureReader::setTimeLimit(200);
         QString reason;
         const bool refused = read(path, &reason).isNull();
-        PictureReader::setTimeLimit(0);
+        PictureReader::setTimeLimit(soundReadMs);
         return refused && UnendingKill::killed().size() == 1;
+    }
+    // Fails the test rather than hang it: after minutes, the share answers and the stand-in
+    // readers end.
+    std::unique_ptr<ReadWatchdog> watchdog()
+    {
+        return std::make_unique<ReadWatchdog>(
+            [this] {
+                if (m_share)
+                    m_share->answerAgain();
+                ReadWatchdog::killStandIns();
+            },
+            std::chrono::minutes(5));
     }
     // As for a link last followed a day ago (or one on an overlay, or where access times are kept
     // strictly): the kernel follows it from its caches no more until someone has read it again.
@@ -129,22 +139,28 @@ protected:
     std::unique_ptr<StandInShare> m_share;
 };
 
+// Given up on while it waits in the share, the reader is killed, and ends once the share answers
+// again: the next read of the file waits for it, however long that takes, and then reads.
 TEST_P(HeldReaderTest, AReaderSlowToEndIsWaitedForAndTheFileIsReadAtOnceAfter)
 {
-    const SlowEndingKill slowEnd;
-    const QString path = photo(place(QStringLiteral("large.slow.png")), qRgb(120, 30, 200));
+    const LongEnding longEnding;
+    if (!makeShare())
+        GTEST_SKIP() << qPrintable(m_share->whyNot());
+    StandInShare& share = *m_share;
+    photo(share.backingPath(QStringLiteral("large.png")), qRgb(120, 30, 200));
+    const QString path = share.filePath(QStringLiteral("large.png"));
+    share.stopAnswering();
     QString reason;
-    {
-        ReadWatchdog watchdog;
-        PictureReader::setTimeLimit(200);
-        EXPECT_TRUE(read(path, &reason).isNull());
-        EXPECT_EQ(reason, QStringLiteral("The picture's reader took longer than 1 s."));
-        PictureReader::setTimeLimit(0);
-        const QImage again = read(path, &reason);
-        EXPECT_FALSE(watchdog.fired());
-        ASSERT_EQ(again.size(), QSize(8, 6)) << qPrintable(reason);
-        EXPECT_EQ(again.pixel(3, 2), qRgb(120, 30, 200));
-    }
+    const std::unique_ptr<ReadWatchdog> guard = watchdog();
+    ASSERT_TRUE(WindowPick::pickGivenUp(path, share, 1, {}, &reason));
+    EXPECT_EQ(reason, QStringLiteral("The picture was not read: the read was canceled."));
+    QImage again;
+    std::thread next([&] { again = read(path, &reason); });
+    share.answerAgain();
+    next.join();
+    EXPECT_FALSE(guard->fired());
+    ASSERT_EQ(again.size(), QSize(8, 6)) << qPrintable(reason);
+    EXPECT_EQ(again.pixel(3, 2), qRgb(120, 30, 200));
 }
 
 TEST_P(HeldReaderTest, AReaderThatDoesNotEndHoldsNoNewReaderOfItsMountAndTheRefusalSaysWhatIsKnown)
@@ -158,25 +174,28 @@ TEST_P(HeldReaderTest, AReaderThatDoesNotEndHoldsNoNewReaderOfItsMountAndTheRefu
     const QString elsewhere = photo(place(QStringLiteral("local.png")), qRgb(200, 10, 30));
     QString reason;
     {
-        ReadWatchdog watchdog;
-        PictureReader::setTimeLimit(200);
-        EXPECT_TRUE(read(hanging, &reason).isNull());
-        PictureReader::setTimeLimit(0);
+        const std::unique_ptr<ReadWatchdog> guard = watchdog();
+        ASSERT_TRUE(holdReaderOf(hanging));
         const quint64 sent = PictureReaderProcess::requestsSent();
         EXPECT_TRUE(read(sound, &reason).isNull());
         EXPECT_EQ(PictureReaderProcess::requestsSent(), sent) << "a reader started on the mount of a held one";
         EXPECT_EQ(UnendingKill::killed().size(), 1u);
-        // The words name what was seen, and hold for a local disk as for a share.
-        EXPECT_TRUE(reason.contains(QStringLiteral("has still not ended"))) << qPrintable(reason);
-        EXPECT_TRUE(reason.contains(hanging)) << qPrintable(reason);
-        EXPECT_TRUE(reason.contains(QStringLiteral("\"%1\"").arg(share.folder()))) << qPrintable(reason);
+        // The words name the file asked for, the folder that does not answer and the read that
+        // waits there, and hold for a local disk as for a share.
+        EXPECT_TRUE(reason.startsWith(QStringLiteral("The picture \"%1\" was not read: the folder \"%2\" has not "
+                                                     "answered for more than ")
+                                          .arg(sound, share.folder())))
+            << qPrintable(reason);
+        EXPECT_TRUE(reason.endsWith(QStringLiteral(" s (a read of \"%1\" there still waits). Try again when it answers.")
+                                        .arg(hanging)))
+            << qPrintable(reason);
 
         // Elsewhere a file is read meanwhile.
         EXPECT_EQ(read(elsewhere, &reason).pixel(0, 0), qRgb(200, 10, 30)) << qPrintable(reason);
         // Once the held reader has ended, the share's files are read again.
         ASSERT_TRUE(UnendingKill::endAll());
         EXPECT_EQ(read(sound, &reason).pixel(0, 0), qRgb(10, 200, 30)) << qPrintable(reason);
-        EXPECT_FALSE(watchdog.fired());
+        EXPECT_FALSE(guard->fired());
     }
 }
 
@@ -199,7 +218,7 @@ TEST_P(HeldReaderTest, AShareReachedThroughALinkHoldsItsOwnFilesOnceAndNoOther)
     share.bindAt(place(QStringLiteral("bound")));
     QString reason;
     {
-        ReadWatchdog watchdog;
+        const std::unique_ptr<ReadWatchdog> guard = watchdog();
         ASSERT_TRUE(holdReaderOf(place(QStringLiteral("nas/first.hang"))));
         ASSERT_TRUE(followedLongAgo(place(QStringLiteral("nas"))));
         ASSERT_TRUE(followedLongAgo(place(QStringLiteral("home pictures"))));
@@ -208,7 +227,9 @@ TEST_P(HeldReaderTest, AShareReachedThroughALinkHoldsItsOwnFilesOnceAndNoOther)
                                 place(QStringLiteral("bound/second.png"))};
         for (const QString& road : roads) {
             EXPECT_TRUE(read(road, &reason).isNull()) << qPrintable(road);
-            EXPECT_TRUE(reason.contains(QStringLiteral("has still not ended"))) << qPrintable(reason);
+            EXPECT_TRUE(reason.contains(QStringLiteral("(a read of \"%1\" there still waits)")
+                                            .arg(place(QStringLiteral("nas/first.hang")))))
+                << qPrintable(reason);
         }
         EXPECT_EQ(PictureReaderProcess::requestsSent(), sent) << "a reader started on the share of a held one";
 
@@ -219,12 +240,13 @@ TEST_P(HeldReaderTest, AShareReachedThroughALinkHoldsItsOwnFilesOnceAndNoOther)
         ASSERT_TRUE(UnendingKill::endAll());
         EXPECT_EQ(read(place(QStringLiteral("nas/second.png")), &reason).pixel(0, 0), qRgb(10, 200, 30))
             << qPrintable(reason);
-        EXPECT_FALSE(watchdog.fired());
+        EXPECT_FALSE(guard->fired());
     }
 }
 
-// A share whose reader is held, freed as users free it (unmounted lazily) and an answering one
-// mounted at the same folder: its files read at once, though the old reader is still held.
+// A share that stopped answering, whose reader is held, freed as users free it (unmounted lazily)
+// and an answering one mounted at the same folder: its files read at once, though the old reader
+// is still held.
 TEST_P(HeldReaderTest, AShareMountedAgainAtItsFolderReadsAtOnce)
 {
     const UnendingKill unending;
@@ -235,7 +257,7 @@ TEST_P(HeldReaderTest, AShareMountedAgainAtItsFolderReadsAtOnce)
     share.stopAnswering();
     QString reason;
     {
-        ReadWatchdog watchdog;
+        const std::unique_ptr<ReadWatchdog> guard = watchdog();
         ASSERT_TRUE(holdReaderOf(first));
 
         share.mountAgain();
@@ -245,8 +267,10 @@ TEST_P(HeldReaderTest, AShareMountedAgainAtItsFolderReadsAtOnce)
         EXPECT_EQ(PictureReaderProcess::requestsSent(), sent + 1);
         // The old share's reader was held all along.
         EXPECT_EQ(::kill(UnendingKill::killed().front(), 0), 0) << std::strerror(errno);
-        EXPECT_FALSE(watchdog.fired());
+        EXPECT_FALSE(guard->fired());
     }
+    // It ends once the old share answers (before the held reader is waited for).
+    share.answerAgain();
 }
 
 std::string shareName(const ::testing::TestParamInfo<HeldReaderTest::ParamType>& info)

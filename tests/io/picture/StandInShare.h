@@ -1,13 +1,20 @@
 #pragma once
 
-// A folder the program takes for a network share mounted there. Mounted: a file system of its
-// own is mounted at the folder (which needs the privilege to mount); Listed: a mount table of the
-// test's, the system's with the folder added, is the one the program reads while this lives.
-// Its files are read by the stand-in reader as any other, but hold every read while the share
-// stops answering (the share holds a file the stand-in reader waits on, holding the share's
-// folder open meanwhile), as a share whose server went away does.
+// A folder the program takes for a network share mounted there. Mounted: a share of the test's
+// own (see StallingShare) is mounted at the folder, and once it stops answering every call that
+// reaches it waits in the kernel, whichever process or thread makes it, as on a share whose
+// server went away. Listed: a mount table of the test's, the system's with the folder added, is
+// the one the program reads while this lives; its files are read by the stand-in reader as any
+// other, but hold every read while the share stops answering (the share holds a file the
+// stand-in reader waits on, holding the share's folder open meanwhile); for machines where no
+// file system can be mounted.
+//
+// While a Mounted share does not answer, the test must not touch it itself (its own thread would
+// wait): files are written where the share keeps them (backingPath), and the share answers again
+// before anything waits for what it holds.
 
 #include "MountInfoField.h"
+#include "StallingShare.h"
 
 #include "io/picture/FileMounts.h"
 
@@ -23,6 +30,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -49,12 +57,18 @@ public:
         // As the kernel names it, links resolved.
         m_folder = QFileInfo(m_folder).canonicalFilePath();
         if (kind != Kind::Listed) {
-            m_mounted = mount();
-            if (!m_mounted && kind == Kind::Mounted)
+            m_stalling = std::make_unique<StallingShare>(parent);
+            if (m_stalling->ready()) {
+                m_folder = m_stalling->folder();
+                m_ready = true;
+                return;
+            }
+            m_whyNot = m_stalling->whyNot();
+            m_stalling.reset();
+            if (kind == Kind::Mounted)
                 return;
         }
-        if (!m_mounted)
-            list();
+        list();
         holdRoot();
         m_ready = true;
     }
@@ -65,10 +79,10 @@ public:
             ::close(root);
         for (const QString& bind : std::as_const(m_binds))
             ::umount2(QFile::encodeName(bind).constData(), MNT_DETACH);
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
-        else if (m_ready)
+        if (!m_stalling && m_ready)
             FileMounts::setTable(QString());
+        // A Mounted share answers what waits on it and goes.
+        m_stalling.reset();
     }
     StandInShare(const StandInShare&) = delete;
     StandInShare& operator=(const StandInShare&) = delete;
@@ -76,47 +90,69 @@ public:
     // False when a Mounted one could not mount (whyNot says why); nothing else then works.
     bool ready() const { return m_ready; }
     const QString& whyNot() const { return m_whyNot; }
+    bool mounted() const { return bool(m_stalling); }
 
     const QString& folder() const { return m_folder; }
     QString filePath(const QString& name) const { return QDir(m_folder).filePath(name); }
+    // Where a file of the share is written without asking the share (it may not answer).
+    QString backingPath(const QString& name) const
+    {
+        return m_stalling ? m_stalling->backingPath(name) : filePath(name);
+    }
 
     void stopAnswering()
     {
+        if (m_stalling) {
+            m_stalling->stopAnswering();
+            return;
+        }
         QFile marker(filePath(QStringLiteral("unanswering")));
         EXPECT_TRUE(marker.open(QIODevice::WriteOnly));
     }
     // The readers held by its files, of this mount and of any before it, go on and end.
     void answerAgain()
     {
+        if (m_stalling)
+            m_stalling->answerAgain();
         for (const int root : m_roots)
             ::unlinkat(root, "unanswering", 0);
     }
+    // Mounted: until `calls` calls wait in the share (a reader that reached a file of it waits
+    // there); false only after minutes. Listed: at once.
+    bool awaitWaitingCalls(int calls) { return !m_stalling || m_stalling->awaitWaitingCalls(calls); }
 
+    // Mounted: as a user frees a share that stopped answering, unmounted lazily (readers it holds
+    // stay held, on a mount nobody reaches any more); its folder shows the disk under it again.
+    void unmountLazily()
+    {
+        ASSERT_TRUE(m_stalling) << "a listed share is never mounted";
+        m_stalling->unmountLazily();
+    }
     // As a user frees a share that stopped answering: unmounted lazily (readers it holds stay
     // held, on a mount nobody reaches any more), and an answering share mounted at the same
     // folder, empty.
     void mountAgain()
     {
-        if (m_mounted) {
-            ASSERT_EQ(::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH), 0) << std::strerror(errno);
-            ASSERT_TRUE(mount()) << qPrintable(m_whyNot);
-        } else {
-            // The old tree lives on apart, where its held readers hold it.
-            const QString gone = m_folder + QStringLiteral(".gone%1").arg(m_roots.size());
-            ASSERT_TRUE(QDir().rename(m_folder, gone));
-            ASSERT_TRUE(QDir().mkpath(m_folder));
-            ++m_generation;
-            list();
+        if (m_stalling) {
+            m_stalling->mountAgain();
+            return;
         }
+        // The old tree lives on apart, where its held readers hold it.
+        const QString gone = m_folder + QStringLiteral(".gone%1").arg(m_roots.size());
+        ASSERT_TRUE(QDir().rename(m_folder, gone));
+        ASSERT_TRUE(QDir().mkpath(m_folder));
+        ++m_generation;
+        list();
         holdRoot();
     }
 
-    // The share shown at `folder` too (made if need be), as a bind mount shows it.
+    // The share shown at `folder` too (made if need be), as a bind mount shows it. While it
+    // answers.
     void bindAt(const QString& folder)
     {
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString point = QFileInfo(folder).canonicalFilePath();
-        if (m_mounted) {
+        if (m_stalling) {
             ASSERT_EQ(::mount(QFile::encodeName(m_folder).constData(), QFile::encodeName(point).constData(), nullptr,
                               MS_BIND, nullptr),
                       0)
@@ -131,15 +167,6 @@ public:
     static QByteArray escaped(const QByteArray& field) { return MountInfoField::escaped(field); }
 
 private:
-    bool mount()
-    {
-        const QByteArray point = QFile::encodeName(m_folder);
-        if (::mount("vyx-stand-in-share", point.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64m,mode=0755") == 0)
-            return true;
-        m_whyNot = QStringLiteral("a file system cannot be mounted here (%1)")
-                       .arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return false;
-    }
     // The system's table and a line for the share, whose mount and device numbers are none of
     // the system's (and new each time it is mounted again).
     void list()
@@ -176,7 +203,7 @@ private:
         out.close();
         FileMounts::setTable(m_table);
     }
-    // Each mount's root stays reachable to answer again, and alive as its held readers keep it.
+    // Each tree's root stays reachable to answer again, and alive as its held readers keep it.
     void holdRoot()
     {
         const int root = ::open(QFile::encodeName(m_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
@@ -187,7 +214,7 @@ private:
 
     QString m_folder;
     QString m_table;
-    bool m_mounted = false;
+    std::unique_ptr<StallingShare> m_stalling;
     bool m_ready = false;
     QString m_whyNot;
     int m_generation = 0;
