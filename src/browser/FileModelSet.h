@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class FolderFileSystems;
 class ThumbnailLoader;
 class VyxBrowserFileSystemModel;
 
@@ -42,7 +43,8 @@ private:
         // The mounts that may not answer which the model has asked, or may ask again.
         QSet<QByteArray> asked;
     };
-    void countFoldersAgain();
+    void countFoldersAgain(const FolderFileSystems& mounts);
+    static void watchIfSafe(const Lister& lister);
 
     std::function<void(VyxBrowserFileSystemModel*)> m_prepare;
     std::shared_ptr<ThumbnailLoader> m_loader;

@@ -99,6 +99,65 @@ inline QStringList photos(const QString& folder, int count, QRgb colour)
     return files;
 }
 
+inline QListView* stripOf(ImageBrowser* browser)
+{
+    return browser->findChild<QListView*>(QStringLiteral("imageThumbnailsView"));
+}
+
+// The strip shows the folder with these names in it (files and folders), listed by the browser's
+// model of the folder.
+inline bool namesShown(ImageBrowser* browser, const QString& folder, const QStringList& files)
+{
+    VyxBrowserFileSystemModel* model = browser->fileModel();
+    QListView* strip = stripOf(browser);
+    if (strip->model() != model || model->filePath(strip->rootIndex()) != folder)
+        return false;
+    QStringList names;
+    for (int row = 0; row < model->rowCount(strip->rootIndex()); ++row)
+        names << model->index(row, 0, strip->rootIndex()).data().toString();
+    QStringList wanted;
+    for (const QString& file : files)
+        wanted << QFileInfo(file).fileName();
+    names.sort();
+    wanted.sort();
+    return names == wanted;
+}
+
+// The strip scrolled through, as a user looking for a photo does: each file is asked for.
+inline bool thumbnailsShown(ImageBrowser* browser, const QStringList& files)
+{
+    QListView* strip = stripOf(browser);
+    VyxBrowserFileSystemModel* model = browser->fileModel();
+    for (const QString& file : files) {
+        strip->scrollTo(model->index(file));
+        strip->viewport()->repaint();
+    }
+    return std::all_of(files.cbegin(), files.cend(), [&](const QString& file) {
+        return model->loader()->imageSize(QFileInfo(file)) == QSize(64, 48);
+    });
+}
+
+// The folder shown with the photos and `folders` in it: their names, then the photos'
+// thumbnails.
+inline void expectShown(ImageBrowser* browser, const QString& folder, const QStringList& files, const char* what,
+                        const QStringList& folders = {})
+{
+    ASSERT_TRUE(waitUntil([&] { return namesShown(browser, folder, files + folders); }))
+        << what << ": the names of " << qPrintable(folder) << " did not come";
+    ASSERT_TRUE(waitUntil([&] { return thumbnailsShown(browser, files); }))
+        << what << ": the thumbnails of " << qPrintable(folder) << " did not come";
+}
+
+// The row of `path` in the strip double-clicked.
+inline void doubleClick(ImageBrowser* browser, const QString& path)
+{
+    QListView* strip = stripOf(browser);
+    const QRect item = strip->visualRect(browser->fileModel()->index(path));
+    // As the system sends a double-click: a click, then its second press as a double-click.
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, item.center());
+    QTest::mouseDClick(strip->viewport(), Qt::LeftButton, {}, item.center());
+}
+
 class Walk
 {
 public:
@@ -156,51 +215,16 @@ public:
 
 private:
     ImageBrowser* browser() const { return m_host.browser(); }
-    QListView* strip() const { return browser()->findChild<QListView*>(QStringLiteral("imageThumbnailsView")); }
+    void expectShown(const QString& folder, const QStringList& files, const char* what,
+                     const QStringList& folders = {})
+    {
+        HungShareRoads::expectShown(browser(), folder, files, what, folders);
+    }
+
     // A folder the model of the folder shown already knows, or a local one.
     void go(const QString& folder) { browser()->navigateTo(browser()->fileModel()->index(folder)); }
 
     QString fresh(const QString& name) const { return QDir(m_local.path()).filePath(name); }
-
-    bool namesShown(const QString& folder, const QStringList& files) const
-    {
-        VyxBrowserFileSystemModel* model = browser()->fileModel();
-        if (strip()->model() != model || model->filePath(strip()->rootIndex()) != folder)
-            return false;
-        QStringList names;
-        for (int row = 0; row < model->rowCount(strip()->rootIndex()); ++row)
-            names << model->index(row, 0, strip()->rootIndex()).data().toString();
-        QStringList wanted;
-        for (const QString& file : files)
-            wanted << QFileInfo(file).fileName();
-        names.sort();
-        wanted.sort();
-        return names == wanted;
-    }
-
-    // The strip scrolled through, as a user looking for a photo does: each file is asked for.
-    bool thumbnailsShown(const QStringList& files) const
-    {
-        VyxBrowserFileSystemModel* model = browser()->fileModel();
-        for (const QString& file : files) {
-            strip()->scrollTo(model->index(file));
-            strip()->viewport()->repaint();
-        }
-        return std::all_of(files.cbegin(), files.cend(), [&](const QString& file) {
-            return model->loader()->imageSize(QFileInfo(file)) == QSize(64, 48);
-        });
-    }
-
-    // The folder shown with the photos and `folders` in it: their names, then the photos'
-    // thumbnails.
-    void expectShown(const QString& folder, const QStringList& files, const char* what,
-                     const QStringList& folders = {})
-    {
-        ASSERT_TRUE(waitUntil([&] { return namesShown(folder, files + folders); }))
-            << what << ": the names of " << qPrintable(folder) << " did not come";
-        ASSERT_TRUE(waitUntil([&] { return thumbnailsShown(files); }))
-            << what << ": the thumbnails of " << qPrintable(folder) << " did not come";
-    }
 
     // What the road needs from before: folders the history passes through.
     void prepare()
@@ -244,10 +268,7 @@ private:
             const QStringList files = photos(folder, 30, colour);
             go(holder);
             ASSERT_NO_FATAL_FAILURE(expectShown(holder, {}, "the folder holding the photos", {folder}));
-            const QRect item = strip()->visualRect(browser()->fileModel()->index(folder));
-            // As the system sends a double-click: a click, then its second press as a double-click.
-            QTest::mouseClick(strip()->viewport(), Qt::LeftButton, {}, item.center());
-            QTest::mouseDClick(strip()->viewport(), Qt::LeftButton, {}, item.center());
+            doubleClick(browser(), folder);
             ASSERT_NO_FATAL_FAILURE(expectShown(folder, files, "a double-click"));
             break;
         }
