@@ -1,25 +1,14 @@
 #include "browser/ChangePathCommand.h"
 
+#include "browser/FolderFileSystems.h"
 #include "browser/ImageBrowser.h"
 
-#include <QAbstractItemView>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
-#include <QTreeView>
 
-ChangePathCommand::ChangePathCommand(QList<QAbstractItemView*> const& views, QFileSystemModel* model,
-                                     QModelIndex const& index, ImageBrowser* browser)
-    : m_views(views), m_model(model), m_browser(browser)
+ChangePathCommand::ChangePathCommand(QString const& oldPath, QString const& newPath, ImageBrowser* browser)
+    : m_browser(browser), m_oldPath(oldPath), m_newPath(newPath)
 {
-    if (!m_views.isEmpty()) {
-        const QModelIndex old = m_views.first()->rootIndex();
-        if (old.isValid() && old.model() == m_model) {
-            m_oldPath = m_model->filePath(old);
-            m_hadOld = true;
-        }
-    }
-    m_newPath = m_model->filePath(index);
 }
 
 namespace {
@@ -40,8 +29,9 @@ void ChangePathCommand::setFolderTest(FolderTest test)
 
 QString ChangePathCommand::existingFolder(QString const& path)
 {
+    const FolderFileSystems mounts = FolderFileSystems::current();
     QString folder = QDir::cleanPath(path);
-    while (!folder.isEmpty() && !s_folderTest(folder)) {
+    while (!folder.isEmpty() && mounts.mayLook(folder) && !s_folderTest(folder)) {
         const QString parent = QFileInfo(folder).path();
         if (parent == folder)
             break;
@@ -50,39 +40,19 @@ QString ChangePathCommand::existingFolder(QString const& path)
     return folder;
 }
 
-void ChangePathCommand::show(QString const& path, bool redoing)
-{
-    const QString folder = existingFolder(path);
-    const QModelIndex index = m_model->index(folder);
-    for (QAbstractItemView* view : std::as_const(m_views)) {
-        view->setRootIndex(index);
-        if (redoing) {
-            if (auto* tree = qobject_cast<QTreeView*>(view)) {
-                tree->setColumnWidth(0, 400);
-                tree->setColumnWidth(1, 100);
-            }
-        }
-    }
-    m_model->setRootPath(folder);
-    if (m_browser)
-        m_browser->updateFilterItems(redoing);
-}
-
 void ChangePathCommand::redo()
 {
-    show(m_newPath, true);
+    if (m_browser)
+        m_browser->showFolder(existingFolder(m_newPath), true);
 }
 
 void ChangePathCommand::undo()
 {
-    // An entry made before any folder was shown goes back to the model's top.
-    if (!m_hadOld) {
-        for (QAbstractItemView* view : std::as_const(m_views))
-            view->setRootIndex(QModelIndex());
-        m_model->setRootPath(QString());
-        if (m_browser)
-            m_browser->updateFilterItems(false);
+    if (!m_browser)
         return;
-    }
-    show(m_oldPath, false);
+    // An entry made before any folder was shown goes back to the model's top.
+    if (m_oldPath.isEmpty())
+        m_browser->showTop();
+    else
+        m_browser->showFolder(existingFolder(m_oldPath), false);
 }

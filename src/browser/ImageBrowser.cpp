@@ -5,12 +5,15 @@
 #include "browser/ChangePathCommand.h"
 #include "browser/DetailsViewDelegate.h"
 #include "browser/DeviceBrowserModel.h"
+#include "browser/FileModelSet.h"
 #include "browser/ThumbnailViewDelegate.h"
 #include "browser/VyxBrowserFileSystemModel.h"
 #include "style/KelStyleConfig.h"
 
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QStandardPaths>
@@ -50,8 +53,13 @@ ImageBrowser::ImageBrowser(QWidget* parent)
     setButtonPixmap(m_ui->btDetails, "mode_list_view");
     setButtonPixmap(m_ui->btThumbnails, "mode_thumb_view");
 
-    m_model = new VyxBrowserFileSystemModel(this);
-    m_model->setFilter(QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_models = std::make_unique<FileModelSet>([this](VyxBrowserFileSystemModel* model) {
+        model->setFilter(QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::AllDirs | QDir::NoDotAndDotDot);
+        connect(model, &QFileSystemModel::rootPathChanged, this, [this, model](QString const& path) {
+            if (model == m_model)
+                onPathChanged(path);
+        });
+    });
     m_history = new QUndoStack(this);
 
     m_views << m_ui->imageDetailsView << m_ui->imageThumbnailsView;
@@ -68,15 +76,14 @@ ImageBrowser::ImageBrowser(QWidget* parent)
     m_placePath = m_places->data(m_places->index(0), Qt::UserRole).toString();
     m_ui->comboBox->installEventFilter(m_places);
 
-    connect(m_model, &QFileSystemModel::rootPathChanged, this, &ImageBrowser::onPathChanged);
     // Handed on as it is: the browser looks at no folder of its own here, so that one on a mount
     // that stopped answering does not hold the start. Only a folder the model found gone (a stick
     // unplugged, a folder deleted), which would leave it in the process's working folder to be
     // remembered next, is looked at again: its nearest existing parent is shown.
-    QModelIndex startIndex = m_model->setRootPath(startFolder);
+    showFolder(startFolder, false);
     if (QDir::cleanPath(m_model->rootPath()) != QDir::cleanPath(startFolder)) {
         startFolder = ChangePathCommand::existingFolder(startFolder);
-        startIndex = m_model->setRootPath(startFolder);
+        showFolder(startFolder, false);
     }
     m_placePath = startFolder;
 
@@ -97,12 +104,8 @@ ImageBrowser::ImageBrowser(QWidget* parent)
     connect(down, &QAction::triggered, this, &ImageBrowser::onActionDown);
 
     for (QAbstractItemView* view : std::as_const(m_views)) {
-        view->setModel(m_model);
-        view->setRootIndex(startIndex);
         view->addAction(up);
         view->addAction(down);
-        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                &ImageBrowser::viewCurrentChanged);
         connect(view, &QAbstractItemView::activated, this, &ImageBrowser::viewDoubleClicked);
         connect(view, &QAbstractItemView::clicked, this, &ImageBrowser::viewClicked);
         view->viewport()->installEventFilter(this);
@@ -124,7 +127,74 @@ ImageBrowser::~ImageBrowser()
 {
     QSettings settings;
     settings.setValue(browserLocationKey, m_model->rootPath());
+    // The views let go of the models before those that may wait for a share are left to it.
+    for (QAbstractItemView* view : std::as_const(m_views))
+        view->setModel(nullptr);
+    m_model = nullptr;
+    m_models.reset();
     delete m_ui;
+}
+
+QList<VyxBrowserFileSystemModel*> ImageBrowser::fileModels() const
+{
+    return m_models->models();
+}
+
+void ImageBrowser::useModel(VyxBrowserFileSystemModel* model)
+{
+    if (model == m_model)
+        return;
+    QHeaderView* header = m_ui->imageDetailsView->header();
+    const QByteArray columns = m_model ? header->saveState() : QByteArray();
+    const auto kept = m_selections.constFind(model);
+    QList<QItemSelectionModel*> made;
+    for (qsizetype i = 0; i < m_views.size(); ++i) {
+        QAbstractItemView* view = m_views.at(i);
+        view->setModel(model);
+        QItemSelectionModel* fresh = view->selectionModel();
+        if (kept != m_selections.cend()) {
+            view->setSelectionModel(kept->at(i));
+            delete fresh;
+            continue;
+        }
+        connect(fresh, &QItemSelectionModel::currentChanged, this, &ImageBrowser::viewCurrentChanged);
+        made << fresh;
+    }
+    if (!made.isEmpty())
+        m_selections.insert(model, made);
+    // The columns as the user left them (widths, sort).
+    if (!columns.isEmpty())
+        header->restoreState(columns);
+    m_model = model;
+}
+
+void ImageBrowser::showFolder(QString const& folder, bool redoing)
+{
+    if (folder.isEmpty()) {
+        showTop();
+        return;
+    }
+    useModel(m_models->modelFor(folder));
+    const QModelIndex index = m_model->index(folder);
+    for (QAbstractItemView* view : std::as_const(m_views)) {
+        view->setRootIndex(index);
+        if (redoing) {
+            if (auto* tree = qobject_cast<QTreeView*>(view)) {
+                tree->setColumnWidth(0, 400);
+                tree->setColumnWidth(1, 100);
+            }
+        }
+    }
+    m_model->setRootPath(folder);
+    updateFilterItems(redoing);
+}
+
+void ImageBrowser::showTop()
+{
+    for (QAbstractItemView* view : std::as_const(m_views))
+        view->setRootIndex(QModelIndex());
+    m_model->setRootPath(QString());
+    updateFilterItems(false);
 }
 
 void ImageBrowser::displayCurrentPath() {}
@@ -136,12 +206,19 @@ QString ImageBrowser::currentPath() const
 
 void ImageBrowser::navigateTo(QModelIndex const& index)
 {
-    m_history->push(new ChangePathCommand(m_views, m_model, index, this));
+    navigateTo(index.data(QFileSystemModel::FilePathRole).toString());
+}
+
+void ImageBrowser::navigateTo(QString const& folder)
+{
+    const QModelIndex shown = m_views.first()->rootIndex();
+    const QString old = shown.isValid() && shown.model() == m_model ? m_model->filePath(shown) : QString();
+    m_history->push(new ChangePathCommand(old, folder, this));
 }
 
 void ImageBrowser::viewDoubleClicked(QModelIndex index)
 {
-    if (index.isValid() && m_model->isDir(index))
+    if (index.isValid() && index.model() == m_model && m_model->isDir(index))
         navigateTo(index.siblingAtColumn(0));
 }
 
@@ -157,7 +234,7 @@ void ImageBrowser::on_comboBox_currentIndexChanged(int index)
 {
     m_placePath = m_places->data(m_places->index(index), Qt::UserRole).toString();
     // A place removed since the list was made shows its nearest existing parent.
-    navigateTo(m_model->index(ChangePathCommand::existingFolder(m_placePath)));
+    navigateTo(ChangePathCommand::existingFolder(m_placePath));
 }
 
 void ImageBrowser::on_upButton_clicked()

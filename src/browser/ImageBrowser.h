@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QModelIndex>
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class DeviceBrowserModel;
+class FileModelSet;
 class QAbstractItemView;
 class QAction;
+class QItemSelectionModel;
 class QUndoStack;
 class VyxBrowserFileSystemModel;
 namespace Ui {
@@ -15,7 +20,9 @@ class ImageBrowser;
 }
 
 // The panel in which the user picks the picture to filter: one folder at a time, as a
-// thumbnail strip or a details list, with places, history, Up and a name filter.
+// thumbnail strip or a details list, with places, history, Up and a name filter. Folders are
+// listed by several file models (see FileModelSet), so that a share that stopped answering holds
+// no folder of another file system; the views follow the model of the folder shown.
 class ImageBrowser : public QWidget
 {
     Q_OBJECT
@@ -29,9 +36,10 @@ public:
     // Re-applies the filter to the rows present; clearFilter first empties the filter field.
     void updateFilterItems(bool clearFilter);
 
-    // For the history commands and tests.
+    // For the history commands and tests. The file model is the one of the folder shown.
     QList<QAbstractItemView*> const& views() const { return m_views; }
     VyxBrowserFileSystemModel* fileModel() const { return m_model; }
+    QList<VyxBrowserFileSystemModel*> fileModels() const;
     DeviceBrowserModel* placesModel() const { return m_places; }
     QUndoStack* history() const { return m_history; }
     QString placePath() const { return m_placePath; }
@@ -39,6 +47,11 @@ public:
     QString currentPath() const;
     // Pushes a folder change onto the history (which runs it).
     void navigateTo(QModelIndex const& index);
+    void navigateTo(QString const& folder);
+    // What the history runs: the views show the folder, listed by its model; `redoing` clears
+    // the name filter. showTop shows the current model's top.
+    void showFolder(QString const& folder, bool redoing);
+    void showTop();
     // The current file's announcement gave no picture (the read was canceled or refused): a
     // click on that file announces it again, as a click on another file would.
     void offerCurrentImageAgain();
@@ -60,8 +73,14 @@ public slots:
     void onActionDown();
 
 private:
+    // The views show `model`, each with the selection it had in it.
+    void useModel(VyxBrowserFileSystemModel* model);
+
     Ui::ImageBrowser* m_ui;
+    std::unique_ptr<FileModelSet> m_models;
     VyxBrowserFileSystemModel* m_model = nullptr;
+    // Each model's selections, one a view in the order of m_views.
+    QHash<VyxBrowserFileSystemModel*, QList<QItemSelectionModel*>> m_selections;
     DeviceBrowserModel* m_places = nullptr;
     QUndoStack* m_history = nullptr;
     QList<QAbstractItemView*> m_views;

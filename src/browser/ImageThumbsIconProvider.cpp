@@ -5,13 +5,18 @@
 
 #include <QFileInfo>
 
-ImageThumbsIconProvider::ImageThumbsIconProvider() = default;
+ImageThumbsIconProvider::ImageThumbsIconProvider(std::shared_ptr<ThumbnailLoader> loader)
+    : m_loader(loader ? std::move(loader) : std::make_shared<ThumbnailLoader>())
+{
+}
 
 QIcon ImageThumbsIconProvider::icon(QFileInfo const& info) const
 {
     if (info.isDir())
         return QIcon(KelStyleConfig::instance()->value<QPixmap>(QStringLiteral("folder_vyx")));
-    return QIcon(loader()->getThumbnail(info));
+    if (!m_loader)
+        return QIcon();
+    return QIcon(m_loader->getThumbnail(info));
 }
 
 QIcon ImageThumbsIconProvider::icon(QFileIconProvider::IconType type) const

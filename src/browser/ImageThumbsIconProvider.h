@@ -4,18 +4,24 @@
 
 #include <QFileIconProvider>
 
-// Folders get the style's folder icon, files their thumbnail from the loader.
+#include <memory>
+
+// Folders get the style's folder icon, files their thumbnail from the loader (one of their own,
+// or one the browser's models share).
 class ImageThumbsIconProvider : public QFileIconProvider
 {
 public:
-    ImageThumbsIconProvider();
+    explicit ImageThumbsIconProvider(std::shared_ptr<ThumbnailLoader> loader = {});
 
     QIcon icon(QFileInfo const& info) const override;
     QIcon icon(QFileIconProvider::IconType type) const override;
     QString type(QFileInfo const& info) const override;
 
-    ThumbnailLoader* loader() const { return const_cast<ThumbnailLoader*>(&m_loader); }
+    // Null once released.
+    ThumbnailLoader* loader() const { return m_loader.get(); }
+    // Files get no thumbnail from here on; the loader ends with its last user.
+    void releaseLoader() { m_loader.reset(); }
 
 private:
-    ThumbnailLoader m_loader;
+    std::shared_ptr<ThumbnailLoader> m_loader;
 };

@@ -3,8 +3,10 @@
 #include "app/GflAdapter.h"
 #include "browser/FileTypeByName.h"
 
-VyxBrowserFileSystemModel::VyxBrowserFileSystemModel(QObject* parent)
-    : QFileSystemModel(parent)
+#include <QFileInfo>
+
+VyxBrowserFileSystemModel::VyxBrowserFileSystemModel(QObject* parent, std::shared_ptr<ThumbnailLoader> sharedLoader)
+    : QFileSystemModel(parent), m_iconProvider(std::move(sharedLoader))
 {
     // Every type text the base model serves, in any column or role, comes from the name.
     setIconProvider(FileTypeByName::shared());
@@ -68,7 +70,7 @@ QVariant VyxBrowserFileSystemModel::data(QModelIndex const& index, int role) con
         if (isDir(index))
             return QString();
         // Read off the GUI thread with the thumbnail; empty until then.
-        const QSize size = loader()->imageSize(fileInfo(index));
+        const QSize size = loader() ? loader()->imageSize(fileInfo(index)) : QSize();
         if (!size.isValid())
             return QString();
         return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
@@ -82,8 +84,20 @@ QVariant VyxBrowserFileSystemModel::data(QModelIndex const& index, int role) con
     return QFileSystemModel::data(index, role);
 }
 
+void VyxBrowserFileSystemModel::releaseLoader()
+{
+    if (loader())
+        disconnect(loader(), nullptr, this, nullptr);
+    m_iconProvider.releaseLoader();
+}
+
 void VyxBrowserFileSystemModel::onThumbnailReady(QString path)
 {
+    // Only the folder listed has rows to repaint. A look-up of another path would make the nodes
+    // up to it, looking at each on the window's thread, and it may lie on a share that stopped
+    // answering (a loader shared with another model reads its files).
+    if (rootPath().isEmpty() || QFileInfo(path).path() != rootPath())
+        return;
     const QModelIndex first = index(path, 0);
     if (!first.isValid())
         return;

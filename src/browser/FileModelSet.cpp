@@ -1,0 +1,68 @@
+#include "browser/FileModelSet.h"
+
+#include "browser/FolderFileSystems.h"
+#include "browser/ThumbnailLoader.h"
+#include "browser/VyxBrowserFileSystemModel.h"
+
+FileModelSet::FileModelSet(std::function<void(VyxBrowserFileSystemModel*)> prepare)
+    : m_prepare(std::move(prepare)), m_loader(std::make_shared<ThumbnailLoader>())
+{
+}
+
+FileModelSet::~FileModelSet()
+{
+    countFoldersAgain(FolderFileSystems::current());
+    // Never freed, and reachable: models whose thread may wait for good.
+    static auto* kept = new QList<VyxBrowserFileSystemModel*>;
+    for (const Lister& lister : std::as_const(m_listers)) {
+        if (lister.asked.isEmpty()) {
+            delete lister.model;
+            continue;
+        }
+        lister.model->releaseLoader();
+        kept->append(lister.model);
+    }
+}
+
+void FileModelSet::countFoldersAgain(const FolderFileSystems& mounts)
+{
+    for (Lister& lister : m_listers) {
+        const QString folder = lister.model->rootPath();
+        if (!folder.isEmpty() && folder != QLatin1String("."))
+            lister.asked += mounts.listingAsks(folder);
+        watchIfSafe(lister);
+    }
+}
+
+void FileModelSet::watchIfSafe(const Lister& lister)
+{
+    // The toolkit's model starts watching each folder it lists on the window's thread, and
+    // that looks at the folder. A share tells no changes to the watch anyway.
+    if (!lister.asked.isEmpty())
+        lister.model->setOption(QFileSystemModel::DontWatchForChanges);
+}
+
+VyxBrowserFileSystemModel* FileModelSet::modelFor(const QString& folder)
+{
+    const FolderFileSystems mounts = FolderFileSystems::current();
+    countFoldersAgain(mounts);
+    const QSet<QByteArray> asks = mounts.listingAsks(folder);
+    for (const Lister& lister : std::as_const(m_listers)) {
+        if (lister.asked == asks)
+            return lister.model;
+    }
+    auto* model = new VyxBrowserFileSystemModel(nullptr, m_loader);
+    m_listers.append({model, asks});
+    watchIfSafe(m_listers.last());
+    if (m_prepare)
+        m_prepare(model);
+    return model;
+}
+
+QList<VyxBrowserFileSystemModel*> FileModelSet::models() const
+{
+    QList<VyxBrowserFileSystemModel*> list;
+    for (const Lister& lister : m_listers)
+        list << lister.model;
+    return list;
+}

@@ -1,0 +1,335 @@
+#include "browser/FolderFileSystems.h"
+
+#include <QByteArrayList>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// The most links one name may lead through, as the kernel's own walk allows.
+constexpr int maxLinks = 40;
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : m_fd(fd) {}
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+// O_PATH opens nothing on the file system itself; RESOLVE_CACHED refuses (EAGAIN) any step the
+// kernel's caches cannot answer, instead of asking the file system.
+Fd openCached(int folder, const QByteArray& name, bool followLink)
+{
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    how.resolve = RESOLVE_CACHED;
+    return Fd(int(::syscall(SYS_openat2, folder, name.constData(), &how, sizeof how)));
+}
+
+bool unsupported(int error)
+{
+    return error == ENOSYS || error == EINVAL || error == E2BIG;
+}
+
+// What the kernel keeps about an open file, in its own words: asks no file system.
+QByteArray procText(const QByteArray& path)
+{
+    QByteArray text;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char chunk[1024];
+    ssize_t got = 0;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+        text.append(chunk, got);
+    ::close(fd);
+    return text;
+}
+
+QByteArray mountIdOf(const Fd& file)
+{
+    const QByteArray info = procText("/proc/self/fdinfo/" + QByteArray::number(file.get()));
+    for (const QByteArray& line : info.split('\n')) {
+        if (line.startsWith("mnt_id:"))
+            return line.mid(7).trimmed();
+    }
+    return QByteArray();
+}
+
+QByteArray kernelName(const Fd& file)
+{
+    char name[4096];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(file.get());
+    const ssize_t length = ::readlink(link.constData(), name, sizeof name);
+    if (length <= 0 || length >= ssize_t(sizeof name) || name[0] != '/')
+        return QByteArray();
+    return QByteArray(name, length);
+}
+
+// The target of the link `file` (opened with O_PATH | O_NOFOLLOW); false when it is no link.
+bool linkTarget(const Fd& file, QByteArray* target)
+{
+    char text[4096];
+    const ssize_t length = ::readlinkat(file.get(), "", text, sizeof text);
+    if (length <= 0 || length >= ssize_t(sizeof text))
+        return false;
+    *target = QByteArray(text, length);
+    return true;
+}
+
+QByteArrayList partsOf(const QByteArray& path)
+{
+    QByteArrayList parts;
+    for (const QByteArray& part : path.split('/')) {
+        if (!part.isEmpty() && part != ".")
+            parts.append(part);
+    }
+    return parts;
+}
+
+Fd openRoot()
+{
+    return Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+QByteArray parentOf(const QByteArray& point)
+{
+    const qsizetype slash = point.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : point.left(slash);
+}
+
+// Octal escapes ("\040") decoded; anything else kept as it is.
+QByteArray unescaped(const QByteArray& field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool octal = true;
+            for (const char d : digits)
+                octal = octal && d >= '0' && d <= '7';
+            if (octal) {
+                out.append(char(digits.toInt(nullptr, 8)));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+bool liesUnder(const QByteArray& path, const QByteArray& point)
+{
+    if (point == "/")
+        return path.startsWith('/');
+    return path.startsWith(point) && (path.size() == point.size() || path.at(point.size()) == '/');
+}
+
+} // namespace
+
+struct FolderFileSystems::Walk {
+    // The whole path was walked: `end` is what it names.
+    bool whole = false;
+    // The mounts of every folder the walk stood in, of where it ended, and of the file system
+    // the step it did not take would have asked.
+    QSet<QByteArray> passed;
+    Fd end;
+    QByteArray endMount;
+};
+
+FolderFileSystems FolderFileSystems::current()
+{
+    FolderFileSystems mounts;
+    // "id parent major:minor root point ... - type source options"
+    for (const QByteArray& text : procText("/proc/self/mountinfo").split('\n')) {
+        const QList<QByteArray> fields = text.split(' ');
+        const qsizetype dash = fields.indexOf("-", 5);
+        if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size())
+            continue;
+        mounts.m_mounts.insert(fields.at(0), Mount{unescaped(fields.at(4)), unescaped(fields.at(dash + 1))});
+    }
+    return mounts;
+}
+
+bool FolderFileSystems::answersForSure(const QByteArray& type)
+{
+    // As the picture reader's mount look-up counts them, and the kernel's own file systems.
+    static const QSet<QByteArray> local{
+        "ext2",  "ext3",     "ext4",  "xfs",     "btrfs",   "f2fs",     "bcachefs", "jfs",    "reiserfs",
+        "nilfs2", "zfs",     "vfat",  "msdos",   "exfat",   "ntfs",     "ntfs3",    "hfs",    "hfsplus",
+        "udf",   "iso9660",  "erofs", "squashfs", "tmpfs",  "ramfs",    "overlay",  "devtmpfs", "proc",
+        "sysfs", "devpts",   "cgroup", "cgroup2",
+    };
+    return local.contains(type);
+}
+
+bool FolderFileSystems::answers(const QByteArray& mountId) const
+{
+    const auto mount = m_mounts.constFind(mountId);
+    return mount != m_mounts.cend() && answersForSure(mount->type);
+}
+
+QSet<QByteArray> FolderFileSystems::doubtful(const QSet<QByteArray>& mounts) const
+{
+    QSet<QByteArray> out;
+    for (const QByteArray& mount : mounts) {
+        if (!answers(mount))
+            out.insert(mount);
+    }
+    return out;
+}
+
+FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
+{
+    Walk walk;
+    QByteArray absolute = QFile::encodeName(path);
+    if (!absolute.startsWith('/'))
+        absolute = QFile::encodeName(QDir::currentPath()) + '/' + absolute;
+    QByteArrayList rest = partsOf(absolute);
+    Fd at = openRoot();
+    if (!at.valid())
+        return walk;
+    walk.passed.insert(mountIdOf(at));
+    int links = 0;
+    // Takes the link `link` (on an answering file system) from the folder `at` stands in.
+    const auto follow = [&](const Fd& link) {
+        QByteArray target;
+        if (++links > maxLinks || !linkTarget(link, &target))
+            return false;
+        rest = partsOf(target) + rest;
+        if (target.startsWith('/'))
+            at = openRoot();
+        return at.valid();
+    };
+    while (!rest.isEmpty()) {
+        const QByteArray part = rest.takeFirst();
+        Fd next = openCached(at.get(), part, true);
+        if (next.valid()) {
+            at = std::move(next);
+            walk.passed.insert(mountIdOf(at));
+            continue;
+        }
+        if (unsupported(errno)) {
+            // No walk from the caches (before Linux 5.12): the mount the name's text lies under.
+            const QByteArray clean = QFile::encodeName(QDir::cleanPath(QFile::decodeName(absolute)));
+            QByteArray best;
+            for (auto mount = m_mounts.cbegin(); mount != m_mounts.cend(); ++mount) {
+                if (liesUnder(clean, mount->point)
+                    && (best.isEmpty() || mount->point.size() >= m_mounts.value(best).point.size()))
+                    best = mount.key();
+            }
+            walk.passed.insert(best);
+            return walk;
+        }
+        if (errno == ENOENT || errno == ENOTDIR)
+            return walk;
+        // Reached from the caches, not followed: a link whose target the kernel would read from
+        // its file system, or a mount's root that its file system would look at first.
+        Fd reached = openCached(at.get(), part, false);
+        if (reached.valid()) {
+            const QByteArray mount = mountIdOf(reached);
+            walk.passed.insert(mount);
+            if (!answers(mount))
+                return walk;
+            if (follow(reached))
+                continue;
+            next = Fd(::openat(at.get(), part.constData(), O_PATH | O_CLOEXEC));
+            if (!next.valid())
+                return walk;
+            at = std::move(next);
+            walk.passed.insert(mountIdOf(at));
+            continue;
+        }
+        // Not in the caches: the folder's file system looks the name up. A mount point is always
+        // in them, but its root may not be.
+        const QByteArray folderMount = mountIdOf(at);
+        if (!answers(folderMount))
+            return walk;
+        const QByteArray name = kernelName(at) + (kernelName(at) == "/" ? "" : "/") + part;
+        for (auto mount = m_mounts.cbegin(); mount != m_mounts.cend(); ++mount) {
+            if (mount->point == name && !answers(mount.key())) {
+                walk.passed.insert(mount.key());
+                return walk;
+            }
+        }
+        next = Fd(::openat(at.get(), part.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.valid())
+            return walk;
+        if (follow(next))
+            continue;
+        at = std::move(next);
+        walk.passed.insert(mountIdOf(at));
+    }
+    walk.whole = true;
+    walk.endMount = mountIdOf(at);
+    walk.end = std::move(at);
+    return walk;
+}
+
+bool FolderFileSystems::mayLook(const QString& path) const
+{
+    return doubtful(walk(path).passed).isEmpty();
+}
+
+QSet<QByteArray> FolderFileSystems::listingAsks(const QString& folder) const
+{
+    Walk walked = walk(folder);
+    QSet<QByteArray> asked = walked.passed;
+    if (!walked.whole || !answers(walked.endMount))
+        return doubtful(asked);
+    // The folder's own file system answers: what lies in it is looked at here without waiting.
+    const QByteArray name = kernelName(walked.end);
+    for (auto mount = m_mounts.cbegin(); mount != m_mounts.cend(); ++mount) {
+        if (mount->point != name && parentOf(mount->point) == name)
+            asked.insert(mount.key());
+    }
+    const int listed = ::openat(walked.end.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return doubtful(asked);
+    }
+    while (const dirent* entry = ::readdir(entries)) {
+        bool link = entry->d_type == DT_LNK;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            link = ::fstatat(::dirfd(entries), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
+                   && S_ISLNK(status.st_mode);
+        }
+        if (link)
+            asked += walk(QFile::decodeName(name + '/' + entry->d_name)).passed;
+    }
+    ::closedir(entries);
+    return doubtful(asked);
+}

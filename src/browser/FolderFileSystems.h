@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+// Which file systems a look at a path, or a listing of a folder, asks, found without asking any
+// file system that may not answer (a share whose server went away). Mounts are told apart by the
+// kernel's mount ids: a share mounted again at the same folder is another one.
+//
+// A path is walked a step at a time, as far as the kernel's caches lead and, beyond them, only
+// through folders whose file system answers from this machine (a disk, memory); a step that
+// would ask another stops the walk there. A listing (the toolkit's file model lists so) opens the
+// folder and then looks at every entry, following links: it asks the folder's file system, the
+// roots of the mounts directly in it, and wherever the links in it lead.
+class FolderFileSystems
+{
+public:
+    // The system's mount table as it stands now.
+    static FolderFileSystems current();
+
+    // The mounts that may not answer which a listing of `folder` asks.
+    QSet<QByteArray> listingAsks(const QString& folder) const;
+    // Whether a look at `path` (its links followed) asks only file systems that answer.
+    bool mayLook(const QString& path) const;
+
+    // File systems that answer from this machine.
+    static bool answersForSure(const QByteArray& type);
+
+    struct Mount {
+        QByteArray point;
+        QByteArray type;
+    };
+
+private:
+    struct Walk;
+    Walk walk(const QString& path) const;
+    bool answers(const QByteArray& mountId) const;
+    // The doubtful mounts among `mounts`.
+    QSet<QByteArray> doubtful(const QSet<QByteArray>& mounts) const;
+
+    QHash<QByteArray, Mount> m_mounts;
+};
