@@ -1,7 +1,8 @@
 // What else a user does in the browser while a share hangs: opening a folder of the share (its
-// listing waits, the window does not), and working in a local folder's details list, which the
-// browser lists with another file model than the share's: the views show that model with all
-// they keep (the view chosen, the current file, the file picked announced once, the dimensions).
+// listing waits, the window does not) or one with a link into it, and working in a local
+// folder's details list, which the browser lists with another file model than the share's: the
+// views show that model with all they keep (the view chosen, the current file, the file picked
+// announced once, the dimensions).
 
 #include "browser/TestHome.h"
 
@@ -89,6 +90,22 @@ TEST_F(BrowserWhileAShareHangsTest, AFolderOfTheShareOpenedHoldsNeitherTheWindow
         ASSERT_NO_FATAL_FAILURE(expectShown(browser.get(), documents(), local, "a place"));
         ASSERT_FALSE(watchdog.fired()) << "the window waited for the share";
     }
+}
+
+// A folder with a link to the share in it (as users reach their NAS from their home): its
+// listing looks where the link leads, and waits; other local folders do not.
+TEST_F(BrowserWhileAShareHangsTest, AFolderWithALinkIntoTheShareHoldsNoOtherLocalFolder)
+{
+    const QString linking = dir.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(linking));
+    ASSERT_TRUE(QFile::link(share->folder(), QDir(linking).filePath(QStringLiteral("nas"))));
+    go(share->folder());
+    ASSERT_NO_FATAL_FAILURE(expectShown(browser.get(), share->folder(), onShare, "the share", {share->filePath("sub")}));
+    share->stopAnswering();
+    go(linking);
+    const QStringList local = photos(documents(), 30, qRgb(40, 120, 200));
+    openDocuments();
+    ASSERT_NO_FATAL_FAILURE(expectShown(browser.get(), documents(), local, "a place"));
 }
 
 TEST_F(BrowserWhileAShareHangsTest, TheViewsShowTheModelOfTheFolderShownWithWhatTheyKeep)
