@@ -60,7 +60,8 @@ inline void PrintTo(Road road, std::ostream* out)
     *out << nameOf(road);
 }
 
-inline const auto allRoads = ::testing::Values(Road::Places, Road::Up, Road::DoubleClick, Road::BackForward, Road::StartUp);
+inline const auto allRoads =
+    ::testing::Values(Road::Places, Road::Up, Road::DoubleClick, Road::BackForward, Road::StartUp);
 
 inline std::string roadName(const ::testing::TestParamInfo<Road>& info)
 {
