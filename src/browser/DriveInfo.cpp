@@ -1,5 +1,6 @@
 #include "browser/DriveInfo.h"
 
+#include "browser/FolderFileSystems.h"
 #include "io/picture/FileMounts.h"
 
 #include <QDir>
@@ -118,11 +119,14 @@ QList<DriveInfo> listedVolumes(QString const& mountInfoPath, QString const& sysR
         if (!isNetworkType(type) && !isBlockDevice(source, sysRoot))
             continue;
         const QFileInfo folder(mountPoint);
-        if (!folder.exists() && !folder.isReadable())
-            continue;
-        // A file bound over another (containers mount /etc/hosts so) is no folder to browse.
-        if (folder.exists() && !folder.isDir())
-            continue;
+        // A share is listed as it is: a look at one whose server went away would hold the start.
+        if (FolderFileSystems::answersForSure(type.toUtf8())) {
+            if (!folder.exists() && !folder.isReadable())
+                continue;
+            // A file bound over another (containers mount /etc/hosts so) is no folder to browse.
+            if (folder.exists() && !folder.isDir())
+                continue;
+        }
 
         DriveInfo drive;
         drive.path = folder.absoluteFilePath();

@@ -58,11 +58,3 @@ VyxBrowserFileSystemModel* FileModelSet::modelFor(const QString& folder)
         m_prepare(model);
     return model;
 }
-
-QList<VyxBrowserFileSystemModel*> FileModelSet::models() const
-{
-    QList<VyxBrowserFileSystemModel*> list;
-    for (const Lister& lister : m_listers)
-        list << lister.model;
-    return list;
-}

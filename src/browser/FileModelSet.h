@@ -34,7 +34,6 @@ public:
     // lists its folder again when it changes, and a share may have been mounted in it since.
     VyxBrowserFileSystemModel* modelFor(const QString& folder);
 
-    QList<VyxBrowserFileSystemModel*> models() const;
     ThumbnailLoader* loader() const { return m_loader.get(); }
 
 private:

@@ -221,15 +221,18 @@ FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
         return walk;
     walk.passed.insert(mountIdOf(at));
     int links = 0;
+    enum class Link { None, Taken, TooMany };
     // Takes the link `link` (on an answering file system) from the folder `at` stands in.
     const auto follow = [&](const Fd& link) {
         QByteArray target;
-        if (++links > maxLinks || !linkTarget(link, &target))
-            return false;
+        if (!linkTarget(link, &target))
+            return Link::None;
+        if (++links > maxLinks)
+            return Link::TooMany;
         rest = partsOf(target) + rest;
         if (target.startsWith('/'))
             at = openRoot();
-        return at.valid();
+        return at.valid() ? Link::Taken : Link::TooMany;
     };
     while (!rest.isEmpty()) {
         const QByteArray part = rest.takeFirst();
@@ -261,7 +264,10 @@ FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
             walk.passed.insert(mount);
             if (!answers(mount))
                 return walk;
-            if (follow(reached))
+            const Link link = follow(reached);
+            if (link == Link::TooMany)
+                return walk;
+            if (link == Link::Taken)
                 continue;
             next = Fd(::openat(at.get(), part.constData(), O_PATH | O_CLOEXEC));
             if (!next.valid())
@@ -275,7 +281,8 @@ FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
         const QByteArray folderMount = mountIdOf(at);
         if (!answers(folderMount))
             return walk;
-        const QByteArray name = kernelName(at) + (kernelName(at) == "/" ? "" : "/") + part;
+        const QByteArray folder = kernelName(at);
+        const QByteArray name = folder + (folder == "/" ? "" : "/") + part;
         for (auto mount = m_mounts.cbegin(); mount != m_mounts.cend(); ++mount) {
             if (mount->point == name && !answers(mount.key())) {
                 walk.passed.insert(mount.key());
@@ -285,7 +292,10 @@ FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
         next = Fd(::openat(at.get(), part.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid())
             return walk;
-        if (follow(next))
+        const Link link = follow(next);
+        if (link == Link::TooMany)
+            return walk;
+        if (link == Link::Taken)
             continue;
         at = std::move(next);
         walk.passed.insert(mountIdOf(at));

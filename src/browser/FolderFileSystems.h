@@ -28,12 +28,12 @@ public:
     // File systems that answer from this machine.
     static bool answersForSure(const QByteArray& type);
 
+private:
     struct Mount {
         QByteArray point;
         QByteArray type;
     };
 
-private:
     struct Walk;
     Walk walk(const QString& path) const;
     bool answers(const QByteArray& mountId) const;

@@ -135,11 +135,6 @@ ImageBrowser::~ImageBrowser()
     delete m_ui;
 }
 
-QList<VyxBrowserFileSystemModel*> ImageBrowser::fileModels() const
-{
-    return m_models->models();
-}
-
 void ImageBrowser::useModel(VyxBrowserFileSystemModel* model)
 {
     if (model == m_model)

@@ -39,7 +39,6 @@ public:
     // For the history commands and tests. The file model is the one of the folder shown.
     QList<QAbstractItemView*> const& views() const { return m_views; }
     VyxBrowserFileSystemModel* fileModel() const { return m_model; }
-    QList<VyxBrowserFileSystemModel*> fileModels() const;
     DeviceBrowserModel* placesModel() const { return m_places; }
     QUndoStack* history() const { return m_history; }
     QString placePath() const { return m_placePath; }

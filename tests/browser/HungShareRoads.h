@@ -60,7 +60,8 @@ inline void PrintTo(Road road, std::ostream* out)
     *out << nameOf(road);
 }
 
-inline const auto allRoads = ::testing::Values(Road::Places, Road::Up, Road::DoubleClick, Road::BackForward, Road::StartUp);
+inline const auto allRoads =
+    ::testing::Values(Road::Places, Road::Up, Road::DoubleClick, Road::BackForward, Road::StartUp);
 
 inline std::string roadName(const ::testing::TestParamInfo<Road>& info)
 {
@@ -84,6 +85,23 @@ inline bool waitUntil(const std::function<bool()>& done)
     while (!done() && !never.hasExpired())
         QTest::qWait(10);
     return done();
+}
+
+// Threads of this process waiting for an answer of a FUSE file system (the kernel names where a
+// thread sleeps); -1 where the kernel does not say.
+inline int threadsWaitingOnAShare()
+{
+    int waiting = 0;
+    bool named = false;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile wchan(QStringLiteral("/proc/self/task/%1/wchan").arg(task));
+        if (!wchan.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray where = wchan.readAll().trimmed();
+        named = named || (!where.isEmpty() && where != "0");
+        waiting += where == "request_wait_answer" ? 1 : 0;
+    }
+    return named ? waiting : -1;
 }
 
 inline QStringList photos(const QString& folder, int count, QRgb colour)
@@ -195,8 +213,12 @@ public:
         if (!mountedAgain)
             ASSERT_NO_FATAL_FAILURE(prepare());
         m_share->stopAnswering();
-        // Listed again, the folder the share is mounted in waits on the share's root.
+        // Listed again, the folder the share is mounted in waits on the share's root (the share
+        // is not unmounted before that, where the kernel tells).
+        const int waiting = threadsWaitingOnAShare();
         go(m_holder);
+        if (waiting >= 0)
+            ASSERT_TRUE(waitUntil([&] { return threadsWaitingOnAShare() > waiting; })) << "nothing waits on the share";
         if (!mountedAgain) {
             ASSERT_NO_FATAL_FAILURE(open(qRgb(40, 120, 200)));
             return;

@@ -36,7 +36,8 @@ protected:
         ASSERT_FALSE(QFile::exists(userDirs)) << "the test's configuration names user folders already";
         QFile dirs(userDirs);
         ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
-        dirs.write(QStringLiteral("XDG_PICTURES_DIR=\"%1\"\nXDG_DOCUMENTS_DIR=\"%2\"\n").arg(pictures, documents).toUtf8());
+        const QString named = QStringLiteral("XDG_PICTURES_DIR=\"%1\"\nXDG_DOCUMENTS_DIR=\"%2\"\n");
+        dirs.write(named.arg(pictures, documents).toUtf8());
         dirs.close();
         ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), pictures);
         QSettings().setValue(QStringLiteral("BrowserLocation"), pictures);
