@@ -120,7 +120,7 @@ QList<DriveInfo> listedVolumes(QString const& mountInfoPath, QString const& sysR
             continue;
         const QFileInfo folder(mountPoint);
         // A share is listed as it is: a look at one whose server went away would hold the start.
-        if (FolderFileSystems::answersForSure(type.toUtf8())) {
+        if (FileMounts::answersForSure(type.toUtf8())) {
             if (!folder.exists() && !folder.isReadable())
                 continue;
             // A file bound over another (containers mount /etc/hosts so) is no folder to browse.

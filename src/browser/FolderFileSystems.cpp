@@ -1,5 +1,7 @@
 #include "browser/FolderFileSystems.h"
 
+#include "io/picture/FileMounts.h"
+
 #include <QByteArrayList>
 #include <QDir>
 #include <QFile>
@@ -125,29 +127,6 @@ QByteArray parentOf(const QByteArray& point)
     return slash <= 0 ? QByteArray("/") : point.left(slash);
 }
 
-// Octal escapes ("\040") decoded; anything else kept as it is.
-QByteArray unescaped(const QByteArray& field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const char c = field.at(i);
-        if (c == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool octal = true;
-            for (const char d : digits)
-                octal = octal && d >= '0' && d <= '7';
-            if (octal) {
-                out.append(char(digits.toInt(nullptr, 8)));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(c);
-    }
-    return out;
-}
-
 bool liesUnder(const QByteArray& path, const QByteArray& point)
 {
     if (point == "/")
@@ -176,27 +155,15 @@ FolderFileSystems FolderFileSystems::current()
         const qsizetype dash = fields.indexOf("-", 5);
         if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size())
             continue;
-        mounts.m_mounts.insert(fields.at(0), Mount{unescaped(fields.at(4)), unescaped(fields.at(dash + 1))});
+        mounts.m_mounts.insert(fields.at(0), Mount{FileMounts::unescapedField(fields.at(4)), FileMounts::unescapedField(fields.at(dash + 1))});
     }
     return mounts;
-}
-
-bool FolderFileSystems::answersForSure(const QByteArray& type)
-{
-    // As the picture reader's mount look-up counts them, and the kernel's own file systems.
-    static const QSet<QByteArray> local{
-        "ext2",  "ext3",     "ext4",  "xfs",     "btrfs",   "f2fs",     "bcachefs", "jfs",    "reiserfs",
-        "nilfs2", "zfs",     "vfat",  "msdos",   "exfat",   "ntfs",     "ntfs3",    "hfs",    "hfsplus",
-        "udf",   "iso9660",  "erofs", "squashfs", "tmpfs",  "ramfs",    "overlay",  "devtmpfs", "proc",
-        "sysfs", "devpts",   "cgroup", "cgroup2",
-    };
-    return local.contains(type);
 }
 
 bool FolderFileSystems::answers(const QByteArray& mountId) const
 {
     const auto mount = m_mounts.constFind(mountId);
-    return mount != m_mounts.cend() && answersForSure(mount->type);
+    return mount != m_mounts.cend() && FileMounts::answersForSure(mount->type);
 }
 
 QSet<QByteArray> FolderFileSystems::doubtful(const QSet<QByteArray>& mounts) const

@@ -25,9 +25,6 @@ public:
     // Whether a look at `path` (its links followed) asks only file systems that answer.
     bool mayLook(const QString& path) const;
 
-    // File systems that answer from this machine.
-    static bool answersForSure(const QByteArray& type);
-
 private:
     struct Mount {
         QByteArray point;

@@ -67,17 +67,6 @@ bool liesUnder(const QByteArray& path, const QByteArray& point)
     return path.startsWith(point) && (path.size() == point.size() || path.at(point.size()) == '/');
 }
 
-// File systems that answer from this machine (a disk, memory, an image of one): a link on one is
-// read without waiting on a server or a program that may have gone away.
-bool answersForSure(const QByteArray& type)
-{
-    static const QSet<QByteArray> local{
-        "ext2",  "ext3",    "ext4", "xfs",     "btrfs", "f2fs",   "bcachefs", "jfs",    "reiserfs", "nilfs2",
-        "zfs",   "vfat",    "msdos", "exfat",  "ntfs",  "ntfs3",  "hfs",      "hfsplus", "udf",     "iso9660",
-        "erofs", "squashfs", "tmpfs", "ramfs", "overlay", "devtmpfs",
-    };
-    return local.contains(type);
-}
 
 // Never freed: a reader let go of may be looked up while the program's statics are destroyed.
 struct Table {
@@ -127,7 +116,7 @@ FileMounts::Mount FileMounts::mountOf(const QString& path) const
         return {};
     const QByteArray resolved = CachedPathWalk::resolve(path, [this](const QByteArray& link) {
         const Line* line = lineOf(link);
-        return line && answersForSure(line->type);
+        return line && FileMounts::answersForSure(line->type);
     });
     const Line* line = lineOf(resolved);
     return line ? line->mount : Mount{};
@@ -186,4 +175,22 @@ void FileMounts::setTable(const QString& mountInfoPath)
 QString FileMounts::unescape(const QByteArray& field)
 {
     return QString::fromUtf8(unescaped(field));
+}
+
+QByteArray FileMounts::unescapedField(const QByteArray& field)
+{
+    return unescaped(field);
+}
+
+bool FileMounts::answersForSure(const QByteArray& type)
+{
+    // A link on one of these is read without waiting; the kernel's own are listed for the
+    // folders that hold them.
+    static const QSet<QByteArray> local{
+        "ext2",   "ext3",    "ext4",  "xfs",      "btrfs", "f2fs",    "bcachefs", "jfs",      "reiserfs",
+        "nilfs2", "zfs",     "vfat",  "msdos",    "exfat", "ntfs",    "ntfs3",    "hfs",      "hfsplus",
+        "udf",    "iso9660", "erofs", "squashfs", "tmpfs", "ramfs",   "overlay",  "devtmpfs", "proc",
+        "sysfs",  "devpts",  "cgroup", "cgroup2",
+    };
+    return local.contains(type);
 }

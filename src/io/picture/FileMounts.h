@@ -40,6 +40,10 @@ public:
     static void setTable(const QString& mountInfoPath);
     // A mountinfo field with its octal escapes ("\040" for a blank) decoded.
     static QString unescape(const QByteArray& field);
+    static QByteArray unescapedField(const QByteArray& field);
+    // Whether a file system of this type (a mountinfo type) answers from this machine (a disk,
+    // memory, the kernel's own): a look at it never waits on a server or a program gone away.
+    static bool answersForSure(const QByteArray& type);
 
     struct Line {
         Mount mount;
