@@ -37,13 +37,21 @@ struct RendererSlowClockState
     // Each render starts the clock: checks counted per render (up to four).
     std::atomic<int> renders{0};
     std::atomic<int> callsOfRender[4] = {0, 0, 0, 0};
+    // While set, a render waits at its start: what the hand-over left is seen before the render
+    // can change it, however the threads are scheduled.
+    std::atomic<bool> held{false};
 };
 
 class RendererSlowClock : public RenderStatus::Clock
 {
 public:
     explicit RendererSlowClock(std::shared_ptr<RendererSlowClockState> state) : m_state(std::move(state)) {}
-    void start() override { m_state->renders.fetch_add(1); }
+    void start() override
+    {
+        m_state->renders.fetch_add(1);
+        while (m_state->held.load())
+            QThread::usleep(200);
+    }
     qint64 elapsed() const override
     {
         m_state->calls.fetch_add(1);
@@ -98,6 +106,8 @@ protected:
     {
         renderer.status().setClock(std::make_unique<RendererSlowClock>(clock));
     }
+    // A test that stopped early must not leave the render thread waiting for ever.
+    ~RendererTest() override { clock->held = false; }
 
     // Waits (running the event loop) until the render thread is in its row loop.
     bool waitUntilRowsRun()
@@ -124,9 +134,11 @@ TEST_F(RendererTest, RendersTheGraphOffTheGuiThread)
     recorder.subscribe(&g.graph);
     QImage source = solid(8, 6, 0xFF20A0F0u);
     QImage result;
+    clock->held = true;
     const quint64 generation = renderer.render(&source, &result, &g.graph);
     EXPECT_EQ(generation, renderer.generation());
     EXPECT_FALSE(renderer.completedSucceeded()) << "false from the hand-over on";
+    clock->held = false;
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(renderer.completedSucceeded());
     ASSERT_EQ(result.size(), source.size());

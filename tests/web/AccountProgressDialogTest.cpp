@@ -57,14 +57,15 @@ TEST(AccountDialogTest, WithoutKeyringTheBoxIsDisabledAndSaysWhy)
 }
 
 // The keyring's reason is outside text: in the box's tool tip it shows as its characters, cut,
-// and a picture it names is never opened.
+// and a picture it names is never opened. The picture's path is short, so that the markup is
+// shown whole under any temporary folder.
 TEST(AccountDialogTest, TheKeyringsReasonIsShownAsPlainText)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     PipeWatcher pipe(folder.filePath(QStringLiteral("pipe")));
     ASSERT_TRUE(pipe.isValid());
-    const QString markup = QStringLiteral("<img src=\"%1\">").arg(pipe.path());
+    const QString markup = QStringLiteral("<img src=\"%1\">").arg(pipe.shortPath());
     const QString reasons[] = {markup, QStringLiteral("<b>bold</b> & ") + markup,
                                markup + QStringLiteral("\n").repeated(50) + QStringLiteral("x").repeated(1 << 20)};
     for (QString const& reason : reasons) {

@@ -250,7 +250,9 @@ protected:
 
     QTemporaryDir folder;
     PipeWatcher pipe{folder.filePath(QStringLiteral("pipe"))};
-    const QString markup = QStringLiteral("<img src=\"%1\">").arg(pipe.path());
+    // By the pipe's short path: under a long temporary folder the program would cut the markup
+    // of its long path before its end, and no text would be whole markup any more.
+    const QString markup = QStringLiteral("<img src=\"%1\">").arg(pipe.shortPath());
     AppTest::ScopedDataHome home;
     ReferenceServer server;
     std::unique_ptr<WebTest::ScopedBaseUrl> url;
@@ -377,8 +379,7 @@ TEST_F(HostileTextSweep, NoTextFromAProjectATemplateOrTheServiceIsTakenForMarkup
         ASSERT_TRUE(WebTest::waitUntil([&looker] { return looker.done; }));
         ASSERT_TRUE(WebTest::waitUntil([] { return !QApplication::activeModalWidget(); }));
         ASSERT_EQ(looker.statuses.size(), 2);
-        // The line names the template by as much of its name as a line holds, as its characters:
-        // how much depends on the temporary folder's path, which the markup holds.
+        // The line names the template by as much of its name as a line holds, as its characters.
         const QString status = looker.statuses.last();
         const QString opening = QStringLiteral("The template \"");
         const qsizetype from = status.indexOf(opening);
