@@ -243,6 +243,11 @@ protected:
         PictureReader::setProgram(QFileInfo(self).absolutePath() + QStringLiteral("/vyx-picture-reader-standin"));
         // No sound read is cut for a busy machine: a day.
         PictureReader::setTimeLimit(soundReadMs);
+        // Readers of another program kept from before are ended here, not by the first read the
+        // test gates (that kill would be taken for the share's reader).
+        QString reason;
+        ASSERT_FALSE(PictureReader::readFile(m_dir.filePath(QStringLiteral("x.stamp")), QSize(), nullptr, &reason).isNull())
+            << qPrintable(reason);
         m_letGoBefore = ReaderReaper::waiting();
     }
     void TearDown() override
@@ -268,22 +273,23 @@ protected:
         }
         return files;
     }
-    // Until the loader has a thumbnail of each file (the test's thread never waits on a share
-    // that does not answer: those files are not asked for here).
+    // Until the loader has a thumbnail of each file as it is now, not of an earlier file of its
+    // name (the held share's, blank). The test's thread never waits on a share that does not
+    // answer: those files are not asked for here.
     static bool thumbnailsCome(ThumbnailLoader& loader, const QStringList& files)
     {
         for (const QString& file : files)
             (void)loader.getThumbnail(QFileInfo(file));
         ReadWatchdog watchdog([] {}, std::chrono::minutes(5));
-        while (!std::all_of(files.cbegin(), files.cend(), [&](const QString& file) { return loader.hasThumbnail(file); })
-               && !watchdog.fired())
+        const auto come = [&](const QString& file) { return loader.hasThumbnail(QFileInfo(file)); };
+        while (!std::all_of(files.cbegin(), files.cend(), come) && !watchdog.fired())
             QTest::qWait(10);
         return !watchdog.fired();
     }
     static bool allOfSize(const ThumbnailLoader& loader, const QStringList& files, QSize size)
     {
         return std::all_of(files.cbegin(), files.cend(),
-                           [&](const QString& file) { return loader.imageSize(file) == size; });
+                           [&](const QString& file) { return loader.imageSize(QFileInfo(file)) == size; });
     }
 
     QTemporaryDir m_dir;
