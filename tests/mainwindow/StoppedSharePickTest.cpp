@@ -61,10 +61,13 @@ TEST_F(StoppedSharePickTest, APickFromAStoppedShareShowsItsWaitAtOnceEscEndsItAn
         // A window that never shows the signs would wait as long as the share: it answers again.
         ReadWatchdog watchdog([this] { answerAll(); }, std::chrono::seconds(120));
         {
+            // Esc once the reader is in the share's hands: one stopped before it got there ends
+            // at once, and holds nothing for the next pick to be refused on.
+            const int held = readersWaitingOnAShare();
             InTheWait esc(
                 [&] {
                     look(&first, QStringLiteral("\"photo.png\""));
-                    return first.busy && first.words;
+                    return first.busy && first.words && readersWaitingOnAShare() > held;
                 },
                 [&] { pressEsc(); });
             window->imageChangedInBrowser(photo);
