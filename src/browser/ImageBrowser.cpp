@@ -288,8 +288,10 @@ void ImageBrowser::viewCurrentChanged(QModelIndex cur, QModelIndex)
 {
     m_announced.clear();
     m_offeredAgain.clear();
+    // Whether the row is a folder the model knows from the look that found it (its folder's
+    // listing, or a look-up of its path); its path is made of names: filePath() may look again.
     if (cur.isValid() && !m_model->isDir(cur)) {
-        m_announced = m_model->filePath(cur);
+        m_announced = m_model->pathOf(cur);
         emit currentImageChanged(m_announced);
     }
 }
@@ -301,12 +303,12 @@ void ImageBrowser::offerCurrentImageAgain()
 
 void ImageBrowser::viewClicked(QModelIndex index)
 {
-    const bool again = m_pressedOnOffered && index.isValid() && m_model->filePath(index) == m_offeredAgain;
+    const bool again = m_pressedOnOffered && index.isValid() && m_model->pathOf(index) == m_offeredAgain;
     m_pressedOnOffered = false;
     if (!again)
         return;
     m_offeredAgain.clear();
-    emit currentImageChanged(m_model->filePath(index));
+    emit currentImageChanged(m_model->pathOf(index));
 }
 
 bool ImageBrowser::eventFilter(QObject* watched, QEvent* event)
@@ -316,7 +318,7 @@ bool ImageBrowser::eventFilter(QObject* watched, QEvent* event)
             if (view->viewport() != watched)
                 continue;
             const QModelIndex at = view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-            m_pressedOnOffered = !m_offeredAgain.isEmpty() && at.isValid() && m_model->filePath(at) == m_offeredAgain;
+            m_pressedOnOffered = !m_offeredAgain.isEmpty() && at.isValid() && m_model->pathOf(at) == m_offeredAgain;
         }
     }
     return QWidget::eventFilter(watched, event);

@@ -84,6 +84,18 @@ QVariant VyxBrowserFileSystemModel::data(QModelIndex const& index, int role) con
     return QFileSystemModel::data(index, role);
 }
 
+QString VyxBrowserFileSystemModel::pathOf(QModelIndex const& index) const
+{
+    QStringList names;
+    for (QModelIndex at = index; at.isValid(); at = at.parent())
+        names.prepend(at.data(FileNameRole).toString());
+    QString path = names.join(QLatin1Char('/'));
+    // The top row is "/" itself.
+    if (path.startsWith(QLatin1String("//")))
+        path.remove(0, 1);
+    return path;
+}
+
 void VyxBrowserFileSystemModel::releaseLoader()
 {
     if (loader())

@@ -22,6 +22,12 @@ public:
     bool hasChildren(QModelIndex const& parent = QModelIndex()) const override;
     QVariant data(QModelIndex const& index, int role = Qt::DisplayRole) const override;
 
+    // The row's path, made of the names the model holds. filePath() first asks whether the file is
+    // a link, and of a file the model found by a look-up of its path rather than by listing its
+    // folder it does not know that yet: it looks, on the window's thread, and on a share that
+    // stopped answering that look waits in the kernel until the share answers.
+    QString pathOf(QModelIndex const& index) const;
+
     // Null once released.
     ThumbnailLoader* loader() const { return m_iconProvider.loader(); }
     // For a model kept past its browser: no thumbnail is asked for or shown from here on.
