@@ -87,12 +87,15 @@ protected:
         bool words = false;
         const QString named = QStringLiteral("\"%1\"").arg(name);
         {
+            // Esc once the reader is in the share's hands: one stopped before it got there ends
+            // at once, and holds nothing for the next pick to be refused on.
+            const int held = readersWaitingOnAShare();
             InTheWait esc(
                 [&] {
                     busy = busy || busyPointer();
                     const QString said = statusWords();
                     words = words || (said.contains(named) && said.contains(QStringLiteral("Esc")));
-                    return busy && words;
+                    return busy && words && readersWaitingOnAShare() > held;
                 },
                 [&] { pressEsc(); });
             click(at);
