@@ -8,7 +8,6 @@
 #include <QList>
 #include <QPainter>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +24,9 @@ constexpr int thumbHeight = 80;
 
 // Files read at once through the program's own readers, each in a reader process of its own: a
 // folder's pictures are decoded side by side, as the in-process thread could not while it also
-// waited for answers. Two, so that a pick or a render beside them still finds a core.
+// waited for answers. Two, so that a pick or a render beside them still finds a core; two on one
+// core too, where a file whose reader waits (a share that stopped answering) would otherwise
+// hold every other thumbnail of the folder for its time limit.
 constexpr int parallelReads = 2;
 
 // Long enough for any picture within the cap to finish decoding, so that a normal close does
@@ -200,7 +201,7 @@ ThumbnailLoader::ThumbnailLoader(Reader reader, int readsAtOnce) : m_shared(std:
     if (readsAtOnce > 0)
         m_shared->threads = readsAtOnce;
     else
-        m_shared->threads = reader ? 1 : std::max(1, std::min(parallelReads, QThread::idealThreadCount()));
+        m_shared->threads = reader ? 1 : parallelReads;
     // Photoshop files, and Targa files Qt's reader refuses, as a source picture reads them: in
     // the same request, so that a reader that stops answering costs one time limit.
     m_shared->reader = reader ? std::move(reader) : Reader([](QString const& path, QSize fitInto, QSize* fullSize) {

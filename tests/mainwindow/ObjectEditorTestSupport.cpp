@@ -3,6 +3,7 @@
 #include "CoreSteps.h"
 
 #include "browser/TestHome.h"
+#include "io/picture/HangingReaders.h"
 
 #include "app/KelNGObject.h"
 #include "app/Renderer.h"
@@ -68,6 +69,9 @@ private:
 
 [[maybe_unused]] auto* const g_environment =
     ::testing::AddGlobalTestEnvironment(new PanelsEnvironment);
+// A window's browser asks thumbnails of files the stand-in reader never answers; no such reader
+// runs on into the next test.
+[[maybe_unused]] const bool g_endHangingReaders = HangingReaders::endAfterEachTest();
 
 QStringList rowNames(QTreeWidget* tree)
 {

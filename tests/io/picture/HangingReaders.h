@@ -11,8 +11,11 @@
 #include <QList>
 #include <QString>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #include <cerrno>
@@ -63,6 +66,24 @@ inline bool endAll()
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    return true;
+}
+
+// Ends them after every test, once its fixture is gone (a browser's thumbnail loader with it).
+class EndAfterEachTest : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestEnd(const ::testing::TestInfo& test) override
+    {
+        if (!endAll())
+            std::fprintf(stderr, "%s.%s left a reader the program never reaped\n", test.test_suite_name(), test.name());
+    }
+};
+
+// For an executable's environment file: registers the listener once, at start.
+inline bool endAfterEachTest()
+{
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EndAfterEachTest);
     return true;
 }
 

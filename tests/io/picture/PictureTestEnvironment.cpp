@@ -1,5 +1,7 @@
 // Qt's image readers find their plug-ins (TIFF, WebP, Targa) through the application object.
 
+#include "io/picture/HangingReaders.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -30,5 +32,7 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new PictureTestEnvironment);
+// No test's reader of a file the stand-in never answers runs on into the next test.
+[[maybe_unused]] const bool g_endHangingReaders = HangingReaders::endAfterEachTest();
 
 } // namespace
