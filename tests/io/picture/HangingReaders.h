@@ -3,7 +3,8 @@
 // Readers a test left reading a file the stand-in never answers (a thumbnail its browser asked
 // for, say) would run on into the tests after it, to be stopped at their time limit under
 // whatever kill a later test set: taken for that test's reader, or held against the disk as one
-// the kernel holds. A test that may leave one ends them for real before it goes.
+// the kernel holds. The executables whose tests run the stand-in end them for real after each test
+// (endAfterEachTest).
 
 #include <QByteArray>
 #include <QDir>
@@ -24,11 +25,15 @@
 
 namespace HangingReaders {
 
-// The stand-in readers of this process asleep in a never-answering read; an idle reader waits
-// on its socket instead, and is kept.
-inline QList<pid_t> find()
+// The stand-in readers this process started, with where the kernel says each sleeps.
+struct StandIn {
+    pid_t pid;
+    QByteArray sleepsIn;
+};
+
+inline QList<StandIn> standIns()
 {
-    QList<pid_t> found;
+    QList<StandIn> found;
     const QByteArray self = QByteArray::number(qint64(::getpid()));
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
@@ -44,22 +49,20 @@ inline QList<pid_t> find()
         // "pid (name) state ppid ...": the name may hold spaces, so count from its end.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1] == self && command.readAll().contains("standin")
-            && where.readAll().contains("nanosleep"))
-            found.append(pid_t(pid));
+        if (fields.size() > 1 && fields[1] == self && command.readAll().contains("standin"))
+            found.append({pid_t(pid), where.readAll()});
     }
     return found;
 }
 
-// Kills them and waits until the program has reaped each (its read ends, seeing the reader gone);
-// false if one outlived a generous wait.
-inline bool endAll()
+// Kills `pids` and waits until the program has reaped each (a zombie still answers a signal);
+// false if one outlived `patience`.
+inline bool killAndAwaitReaping(const QList<pid_t>& pids, std::chrono::seconds patience)
 {
-    const QList<pid_t> hanging = find();
-    for (pid_t pid : hanging)
+    for (pid_t pid : pids)
         ::kill(pid, SIGKILL);
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    for (pid_t pid : hanging) {
+    const auto giveUp = std::chrono::steady_clock::now() + patience;
+    for (pid_t pid : pids) {
         while (!(::kill(pid, 0) != 0 && errno == ESRCH)) {
             if (std::chrono::steady_clock::now() > giveUp)
                 return false;
@@ -67,6 +70,18 @@ inline bool endAll()
         }
     }
     return true;
+}
+
+// Ends the stand-ins asleep in a never-answering read (an idle reader waits on its socket
+// instead, and is kept); their reads end, seeing the reader gone.
+inline bool endAll()
+{
+    QList<pid_t> hanging;
+    for (const StandIn& reader : standIns()) {
+        if (reader.sleepsIn.contains("nanosleep"))
+            hanging.append(reader.pid);
+    }
+    return killAndAwaitReaping(hanging, std::chrono::minutes(2));
 }
 
 // Ends them after every test, once its fixture is gone (a browser's thumbnail loader with it).

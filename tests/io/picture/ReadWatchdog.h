@@ -5,9 +5,7 @@
 // again every second until the test is past it, so that the test goes on to fail instead of
 // hanging the run.
 
-#include <QByteArray>
-#include <QDir>
-#include <QFile>
+#include "io/picture/HangingReaders.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -56,23 +54,8 @@ public:
 
     static void killStandIns()
     {
-        const QByteArray self = QByteArray::number(qint64(::getpid()));
-        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        for (const QString& entry : entries) {
-            bool number = false;
-            const qint64 pid = entry.toLongLong(&number);
-            if (!number)
-                continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
-                continue;
-            // "pid (name) state ppid ...": the name may hold spaces, so count from its end.
-            const QByteArray line = stat.readAll();
-            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 1 && fields[1] == self && command.readAll().contains("standin"))
-                ::kill(pid_t(pid), SIGKILL);
-        }
+        for (const HangingReaders::StandIn& reader : HangingReaders::standIns())
+            ::kill(reader.pid, SIGKILL);
     }
 
 private:

@@ -4,6 +4,7 @@
 // stuck in a read from a mount whose server stopped answering: the program's end of them never
 // comes. When it goes they are killed for real.
 
+#include "io/picture/HangingReaders.h"
 #include "io/picture/PictureReaderProcess.h"
 
 #include <chrono>
@@ -39,16 +40,8 @@ public:
     static bool endAll()
     {
         const std::vector<pid_t> ended = killed();
-        for (pid_t pid : ended)
-            ::kill(pid, SIGKILL);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (pid_t pid : ended) {
-            while (!(::kill(pid, 0) != 0 && errno == ESRCH)) {
-                if (std::chrono::steady_clock::now() > giveUp)
-                    return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        }
+        if (!HangingReaders::killAndAwaitReaping(QList<pid_t>(ended.cbegin(), ended.cend()), std::chrono::seconds(20)))
+            return false;
         std::lock_guard lock(mutex());
         pids().clear();
         return true;
