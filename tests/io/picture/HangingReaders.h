@@ -31,6 +31,13 @@ struct StandIn {
     QByteArray sleepsIn;
 };
 
+// Whether `pid` runs the stand-in (a reader of the program's own build does not).
+inline bool isStandIn(pid_t pid)
+{
+    QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return command.open(QIODevice::ReadOnly) && command.readAll().contains("standin");
+}
+
 inline QList<StandIn> standIns()
 {
     QList<StandIn> found;
@@ -42,14 +49,13 @@ inline QList<StandIn> standIns()
         if (!number)
             continue;
         QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
         QFile where(QStringLiteral("/proc/%1/wchan").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly) || !where.open(QIODevice::ReadOnly))
+        if (!stat.open(QIODevice::ReadOnly) || !where.open(QIODevice::ReadOnly))
             continue;
         // "pid (name) state ppid ...": the name may hold spaces, so count from its end.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1] == self && command.readAll().contains("standin"))
+        if (fields.size() > 1 && fields[1] == self && isStandIn(pid_t(pid)))
             found.append({pid_t(pid), where.readAll()});
     }
     return found;

@@ -1,8 +1,8 @@
 #pragma once
 
-// While one lives, the program's kill leaves its readers running, as the kernel holds a reader
-// stuck in a read from a mount whose server stopped answering: the program's end of them never
-// comes. When it goes they are killed for real.
+// While one lives, the program's kill leaves its stand-in readers running, as the kernel holds a
+// reader stuck in a read from a mount whose server stopped answering: the program's end of them
+// never comes. When it goes they are killed for real.
 
 #include "io/picture/HangingReaders.h"
 #include "io/picture/PictureReaderProcess.h"
@@ -50,6 +50,13 @@ public:
 private:
     static void record(pid_t pid)
     {
+        // An idle reader of the program's own build, kept from an earlier test and dropped as a
+        // read takes a stand-in (or given back by a read of that test still under way), is no
+        // reader the kernel holds: it ends, uncounted.
+        if (!HangingReaders::isStandIn(pid)) {
+            ::kill(pid, SIGKILL);
+            return;
+        }
         std::lock_guard lock(mutex());
         pids().push_back(pid);
     }
