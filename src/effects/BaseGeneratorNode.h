@@ -46,6 +46,13 @@ public:
     // change costs with it).
     static quint64 kindSettlings();
 
+    // What the output gives its readers while the node reads `kind` (2 one channel, 4 colour):
+    // what it reads, passed on.
+    virtual unsigned int kindsGivenReading(unsigned int kind) const { return kind; }
+
+    // What the node reads now: 2 one channel, 4 colour, 0 while nothing decides.
+    unsigned int kindRead() const { return m_kind; }
+
     VyxTerminal* inputTerminal() const { return m_inputTerminal; }
     VyxTerminal* outputTerminal() const { return m_outputTerminal; }
     bool isDying() const { return m_dying; }

@@ -6,8 +6,10 @@
 #include "effects/VyxTerminal.h"
 
 #include <QCoreApplication>
+#include <QSet>
 
 #include <array>
+#include <limits>
 
 namespace KelVyxNodes {
 
@@ -169,20 +171,78 @@ void KindGroup::decide()
         m_linked = false;
         return;
     }
-    for (Member const& member : std::as_const(m_members)) {
-        for (KelNodes::Terminal const* reader : member.readers)
-            m_readersTake &= reader->inputMask();
-    }
-    m_readersTake &= kGroupBoth;
+    m_order = {m_root};
+    for (int i = 0; i < m_order.size(); ++i)
+        m_order.append(m_members.at(m_order.at(i)).children);
     m_sourceKinds = m_source ? offeredKinds(m_source) : kGroupBoth;
-    m_kinds = m_sourceKinds & m_readersTake;
-    m_consistent = m_kinds != 0;
-    // A link weighed before it is made needs only the verdict.
-    if (!m_consistent && !m_change)
+    const QList<unsigned int> kinds = feasible(servable([](KelNodes::Terminal const*) { return true; }));
+    for (int i = 0; i < m_members.size(); ++i)
+        m_members[i].kinds = kinds.at(i);
+    m_consistent = kinds.at(m_root) != 0;
+    if (m_consistent)
+        chooseKinds();
+    else if (!m_change) // a link weighed before it is made needs only the verdict
         chooseBroken();
-    // Open to both, the group reads colour where its source offers it, and nothing decides
-    // without a source.
-    m_kind = m_kinds == kGroupBoth ? (m_source ? kGroupColour : 0u) : m_kinds;
+}
+
+unsigned int KindGroup::given(int member, unsigned int kind) const
+{
+    return m_members.at(member).node->kindsGivenReading(kind) & kGroupBoth;
+}
+
+template <typename Counted>
+QList<unsigned int> KindGroup::servable(Counted counted) const
+{
+    QList<unsigned int> kinds(m_members.size(), 0u);
+    for (qsizetype o = m_order.size() - 1; o >= 0; --o) {
+        const int i = m_order.at(o);
+        Member const& member = m_members.at(i);
+        for (unsigned int kind : {kGroupChannel, kGroupColour}) {
+            const unsigned int gives = given(i, kind);
+            bool served = true;
+            for (KelNodes::Terminal const* reader : member.readers)
+                served = served && (!counted(reader) || (reader->inputMask() & gives) != 0);
+            for (int child : member.children)
+                served = served && (kinds.at(child) & gives) != 0;
+            if (served)
+                kinds[i] |= kind;
+        }
+    }
+    return kinds;
+}
+
+QList<unsigned int> KindGroup::feasible(QList<unsigned int> const& servable) const
+{
+    QList<unsigned int> kinds(m_members.size(), 0u);
+    kinds[m_root] = servable.at(m_root) & m_sourceKinds;
+    for (int i : m_order) {
+        for (int child : m_members.at(i).children) {
+            unsigned int reaching = 0;
+            for (unsigned int kind : {kGroupChannel, kGroupColour}) {
+                if (kinds.at(i) & kind)
+                    reaching |= given(i, kind);
+            }
+            kinds[child] = servable.at(child) & reaching;
+        }
+    }
+    return kinds;
+}
+
+void KindGroup::chooseKinds()
+{
+    // Open to both, a member reads colour where its source offers it, and the first reads
+    // nothing without a source; one fed by a member reads what that one carries where it may,
+    // and colour, which a reader of either kind finds first, from one that reads nothing.
+    for (int i : std::as_const(m_order)) {
+        Member& member = m_members[i];
+        if (i == m_root) {
+            member.kind = member.kinds == kGroupBoth ? (m_source ? kGroupColour : 0u) : member.kinds;
+            continue;
+        }
+        const unsigned int fed = m_members.at(member.parent).kind;
+        const unsigned int may = member.kinds & (fed ? given(member.parent, fed) : kGroupBoth);
+        member.kind = may != kGroupBoth ? may : fed ? fed : kGroupColour;
+    }
 }
 
 qint64 KindGroup::costOf(KelNodes::Terminal const* output, KelNodes::Terminal const* input) const
@@ -207,26 +267,33 @@ void KindGroup::chooseBroken()
 {
     // Members are linked as a tree from the root: for each member and each kind it may carry,
     // the least cost of its part of the tree, a link to a member breakable to let that one
-    // carry the other kind.
+    // carry a kind it is not given.
     constexpr std::array<unsigned int, 2> kinds{kGroupColour, kGroupChannel};
-    QList<int> order{m_root};
-    for (int i = 0; i < order.size(); ++i)
-        order.append(m_members.at(order.at(i)).children);
     QList<std::array<qint64, 2>> cost(m_members.size(), {0, 0});
     auto best = [&cost](int member) { return std::min(cost[member][0], cost[member][1]); };
-    for (qsizetype o = order.size() - 1; o >= 0; --o) {
-        const int i = order.at(o);
+    // The least cost of `child` reading what its parent gives, and the kind that costs it.
+    auto cheapest = [&](int child, unsigned int gives) {
+        std::pair<qint64, int> least{std::numeric_limits<qint64>::max(), -1};
+        for (int k = 0; k < 2; ++k) {
+            if ((gives & kinds[k]) && cost[child][k] < least.first)
+                least = {cost[child][k], k};
+        }
+        return least;
+    };
+    for (qsizetype o = m_order.size() - 1; o >= 0; --o) {
+        const int i = m_order.at(o);
         Member const& member = m_members.at(i);
         for (int k = 0; k < 2; ++k) {
+            const unsigned int gives = given(i, kinds[k]);
             qint64 sum = 0;
             for (KelNodes::Terminal const* reader : member.readers) {
-                if ((reader->inputMask() & kinds[k]) == 0)
+                if ((reader->inputMask() & gives) == 0)
                     sum += costOf(member.node->outputTerminal(), reader);
             }
             for (int child : member.children) {
                 const qint64 cut = best(child) + costOf(member.node->outputTerminal(),
                                                         m_members.at(child).node->inputTerminal());
-                sum += std::min(cost[child][k], cut);
+                sum += std::min(cheapest(child, gives).first, cut);
             }
             cost[i][k] = sum;
         }
@@ -239,28 +306,55 @@ void KindGroup::chooseBroken()
     }
     // Even, the source's kind and then colour keep the most of what was read.
     int rootKind = total[0] < total[1] ? 0 : total[1] < total[0] ? 1 : (m_sourceKinds & kinds[1]) && !(m_sourceKinds & kinds[0]) ? 1 : 0;
-    m_kinds = kinds[rootKind];
-    if (m_source && (m_sourceKinds & m_kinds) == 0)
+    if (m_source && (m_sourceKinds & kinds[rootKind]) == 0)
         m_broken.append({const_cast<KelNodes::Terminal*>(m_source), m_members.at(m_root).node->inputTerminal()});
     QHash<int, int> kindOf{{m_root, rootKind}};
-    for (int i : std::as_const(order)) {
-        Member const& member = m_members.at(i);
+    for (int i : std::as_const(m_order)) {
+        Member& member = m_members[i];
         const int k = kindOf.value(i);
+        member.kind = kinds[k];
+        member.kinds = kinds[k];
+        const unsigned int gives = given(i, kinds[k]);
         for (KelNodes::Terminal const* reader : member.readers) {
-            if ((reader->inputMask() & kinds[k]) == 0)
+            if ((reader->inputMask() & gives) == 0)
                 m_broken.append({member.node->outputTerminal(), const_cast<KelNodes::Terminal*>(reader)});
         }
         for (int child : member.children) {
             KelNodes::Terminal* input = m_members.at(child).node->inputTerminal();
             const qint64 cut = best(child) + costOf(member.node->outputTerminal(), input);
-            if (cost[child][k] <= cut) {
-                kindOf.insert(child, k);
+            // A child reads the parent's own kind where that costs no more.
+            auto least = cheapest(child, gives);
+            if ((gives & kinds[k]) && cost[child][k] <= least.first)
+                least = {cost[child][k], k};
+            if (least.first <= cut) {
+                kindOf.insert(child, least.second);
             } else {
                 kindOf.insert(child, cost[child][0] <= cost[child][1] ? 0 : 1);
                 m_broken.append({member.node->outputTerminal(), input});
             }
         }
     }
+}
+
+QList<KindGroup::Reader> KindGroup::readers() const
+{
+    QList<Reader> all;
+    for (int i : m_order) {
+        for (KelNodes::Terminal const* reader : m_members.at(i).readers)
+            all.append({i, reader});
+    }
+    return all;
+}
+
+int KindGroup::meeting(int a, int b) const
+{
+    QSet<int> above;
+    for (int i = a; i >= 0; i = m_members.at(i).parent)
+        above.insert(i);
+    int i = b;
+    while (i >= 0 && !above.contains(i))
+        i = m_members.at(i).parent;
+    return i >= 0 ? i : m_root;
 }
 
 QString KindGroup::refusal() const
@@ -271,24 +365,29 @@ QString KindGroup::refusal() const
     if (m_source && m_sourceKinds == 0)
         return QCoreApplication::translate("KindGroup", "%1 offers nothing \"%2\" can read.")
             .arg(KindWords::end(m_source), first->displayName());
-    // A reader the source's kind does not serve, or two readers that take no kind in common.
-    KelNodes::Terminal const* other = nullptr;
-    for (Member const& member : m_members) {
-        for (KelNodes::Terminal const* reader : member.readers) {
-            const unsigned int takes = reader->inputMask() & kGroupBoth;
-            if (m_source && (takes & m_sourceKinds) == 0)
-                return QCoreApplication::translate("KindGroup", "%1 gives %2, and %3, which would read it through \"%4\", takes %5.")
-                    .arg(KindWords::end(m_source), KindWords::of(m_sourceKinds), KindWords::end(reader),
-                         member.node->displayName(), KindWords::of(takes));
-            if (!m_source && other && (takes & other->inputMask()) == 0)
-                return QCoreApplication::translate("KindGroup", "%1 takes %2 and %3 takes %4, and \"%5\" can give only one of them.")
-                    .arg(KindWords::end(other), KindWords::of(other->inputMask()), KindWords::end(reader),
-                         KindWords::of(takes), member.node->displayName());
-            if (!other)
-                other = reader;
+    // Two kinds and links that each pass a kind on or offer more: what no kind serves, one
+    // reader alone with the source or two readers together do not.
+    const QList<Reader> all = readers();
+    for (Reader const& reader : all) {
+        auto alone = [&reader](KelNodes::Terminal const* t) { return t == reader.second; };
+        if (feasible(servable(alone)).at(m_root) == 0)
+            return QCoreApplication::translate("KindGroup", "%1 gives %2, and %3, which would read it through \"%4\", takes %5.")
+                .arg(KindWords::end(m_source), KindWords::of(m_sourceKinds), KindWords::end(reader.second),
+                     m_members.at(reader.first).node->displayName(), KindWords::of(reader.second->inputMask()));
+    }
+    for (int a = 0; a < all.size(); ++a) {
+        for (int b = a + 1; b < all.size(); ++b) {
+            auto pair = [&](KelNodes::Terminal const* t) { return t == all.at(a).second || t == all.at(b).second; };
+            if (feasible(servable(pair)).at(m_root) != 0)
+                continue;
+            return QCoreApplication::translate("KindGroup", "%1 takes %2 and %3 takes %4, and \"%5\" can give only one of them.")
+                .arg(KindWords::end(all.at(a).second), KindWords::of(all.at(a).second->inputMask()),
+                     KindWords::end(all.at(b).second), KindWords::of(all.at(b).second->inputMask()),
+                     m_members.at(meeting(all.at(a).first, all.at(b).first)).node->displayName());
         }
     }
-    return QCoreApplication::translate("KindGroup", "No kind serves every link of \"%1\".").arg(first->displayName());
+    return QCoreApplication::translate("KindGroup", "No kind serves every link of \"%1\", fed by %2.")
+        .arg(first->displayName(), m_source ? KindWords::end(m_source) : QCoreApplication::translate("KindGroup", "nothing"));
 }
 
 void KindGroup::settle(KelNodes::KindSettling::Round& round) const
@@ -296,7 +395,7 @@ void KindGroup::settle(KelNodes::KindSettling::Round& round) const
     for (int i = 0; i < m_members.size(); ++i) {
         Member const& member = m_members.at(i);
         BaseGeneratorNode::SettledKinds settled;
-        settled.kind = m_linked ? m_kind : 0u;
+        settled.kind = m_linked ? member.kind : 0u;
         KelNodes::Terminal const* feeding = nullptr;
         if (member.parent >= 0)
             feeding = m_members.at(member.parent).node->outputTerminal();
@@ -308,8 +407,12 @@ void KindGroup::settle(KelNodes::KindSettling::Round& round) const
         } else {
             // A linked input takes either kind, as when it was linked first: a wire dropped on
             // it in place of its link is weighed by the group (BaseGeneratorNode::admitsLink).
-            settled.input = feeding ? kGroupBoth : m_kinds;
-            settled.output = m_kinds | 1u;
+            settled.input = feeding ? kGroupBoth : member.kinds;
+            settled.output = 1u;
+            for (unsigned int kind : {kGroupChannel, kGroupColour}) {
+                if (member.kinds & kind)
+                    settled.output |= given(i, kind);
+            }
         }
         settled.feeding = feeding;
         settled.final = m_consistent;

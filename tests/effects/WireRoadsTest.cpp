@@ -8,6 +8,7 @@
 // the one the project renders when saved and loaded again.
 
 #include "EffectTestSupport.h"
+#include "OutputPromise.h"
 #include "OutputRoads.h"
 #include "RekindingTypes.h"
 #include "SanitizedSweep.h"
@@ -62,8 +63,10 @@ unsigned int offeredThrough(Terminal const* peer)
     return (peer->outputMask() & 6u) | (convert ? 4u : 0u);
 }
 
-// The nodes around the two re-kinding ones.
-enum class Shape { SplitJoin, Convert };
+// The nodes around the two re-kinding ones; or, for Tone, around one: a Levels and a Threshold
+// beside the source's alpha and a Split's channel, read by a Join's "r", a mixer's one-channel
+// input, a Blend's "opacity" and the picture.
+enum class Shape { SplitJoin, Convert, Tone };
 
 class Scene
 {
@@ -74,13 +77,28 @@ public:
         Node* source = m_root.sourceNode();
         Node* destination = m_root.destinationNode();
         Node* a = m_root.addNode(first, -1);
-        Node* b = m_root.addNode(second, -1);
+        Node* b = shape == Shape::Tone ? nullptr : m_root.addNode(second, -1);
         QList<Node*> nodes{source};
         Node* split = nullptr;
         if (shape == Shape::SplitJoin) {
             split = m_root.addNode(QStringLiteral("operator.split"), -1);
             nodes << split << a << b << m_root.addNode(QStringLiteral("operator.join"), -1)
                   << m_root.addNode(QStringLiteral("operator.inversion"), -1) << destination;
+        } else if (shape == Shape::Tone) {
+            split = m_root.addNode(QStringLiteral("operator.split"), -1);
+            Node* threshold = m_root.addNode(QStringLiteral("operator.threshold"), -1);
+            Node* mixer = m_root.addNode(QStringLiteral("operator.weightmix"), -1);
+            Node* blend = m_root.addNode(QStringLiteral("operator.blend"), -1);
+            Node* join = m_root.addNode(QStringLiteral("operator.join"), -1);
+            Node* levels = m_root.addNode(QStringLiteral("operator.levels"), -1);
+            nodes << split << levels << a << threshold << join << mixer << blend << destination;
+            // Only these terminals take steps; Split and Threshold read the source throughout.
+            m_only = {{split, QStringLiteral("g")},       {threshold, QStringLiteral("out")},
+                      {join, QStringLiteral("r")},        {mixer, QStringLiteral("in1 1d")},
+                      {blend, QStringLiteral("opacity")}, {destination, QStringLiteral("rgb")},
+                      {destination, QStringLiteral("alpha")}, {source, QStringLiteral("rgb")},
+                      {source, QStringLiteral("alpha")}};
+            EXPECT_EQ(source->getTerminal(QStringLiteral("rgb"))->connect(threshold->getTerminal(QStringLiteral("source"))), 0);
         } else {
             // The Convert reads the source's colour throughout: only its output takes steps.
             m_convert = m_root.addNode(QStringLiteral("operator.convert3dto1d"), -1);
@@ -113,6 +131,8 @@ public:
     // channels, alike but for the channel, two, and the Convert's output.
     bool wanted(Node* node, Terminal* t) const
     {
+        if (!m_only.isEmpty() && !dynamic_cast<BaseGeneratorNode*>(node))
+            return m_only.contains(qMakePair(node, t->name()));
         if (auto* generator = dynamic_cast<BaseGeneratorNode*>(node))
             return t == generator->inputTerminal() || t == generator->outputTerminal();
         if (node == m_convert)
@@ -172,26 +192,44 @@ public:
         return settling.settle();
     }
 
-    // Each re-kinding node reads a kind its wire's terminal offers and offers its readers a
-    // kind they take.
+    // Each re-kinding node reads a kind its wire's terminal offers and gives its readers one they
+    // take; every other input reads its wire's own value of a kind the terminal shows and it takes.
     void expectReadsWhatWiresOffer() const
     {
         for (Node* node : m_root.nodes()) {
             auto* generator = dynamic_cast<BaseGeneratorNode*>(node);
-            if (!generator)
+            if (!generator) {
+                for (Terminal const* input : node->terminalList()) {
+                    if (input->hostNode() != node || !input->isInput())
+                        continue;
+                    for (Terminal const* peer : input->connections()) {
+                        const unsigned int kinds = input->kindsFrom(peer) & 6u;
+                        EXPECT_NE(kinds, 0u) << node->displayName().toStdString() << " (" << input->name().toStdString() << ")";
+                        bool read = false;
+                        for (unsigned int kind : {2u, 4u})
+                            read = read || ((kinds & kind) && OutputPromise::gives(peer, kind));
+                        EXPECT_TRUE(read) << node->displayName().toStdString() << " (" << input->name().toStdString()
+                                          << ") reads nothing of its own through " << peer->name().toStdString();
+                    }
+                }
                 continue;
-            const unsigned int kinds = carried(generator);
+            }
+            const unsigned int kind = generator->kindRead();
             if (Terminal* in = generator->inputTerminal()) {
                 for (Terminal const* peer : in->connections()) {
-                    EXPECT_EQ(kinds & ~offeredThrough(peer), 0u)
+                    EXPECT_EQ(kind & ~offeredThrough(peer), 0u)
                         << node->displayName().toStdString() << " reads through " << peer->name().toStdString();
-                    EXPECT_NE(kinds, 0u) << node->displayName().toStdString();
+                    EXPECT_NE(kind, 0u) << node->displayName().toStdString() << " reads nothing";
+                    EXPECT_TRUE(kind == 0u || OutputPromise::gives(peer, kind) || !(peer->outputMask() & kind))
+                        << node->displayName().toStdString() << " reads another terminal's value";
                 }
             }
             if (Terminal* out = generator->outputTerminal()) {
+                const unsigned int given = kind ? generator->kindsGivenReading(kind) : out->outputMask() & 6u;
                 for (Terminal const* reader : out->connections())
-                    EXPECT_NE(kinds & reader->inputMask(), 0u)
+                    EXPECT_NE(given & reader->inputMask(), 0u)
                         << node->displayName().toStdString() << " feeds " << reader->name().toStdString();
+                OutputPromise::expectGivesWhatItShows(out);
             }
         }
     }
@@ -199,6 +237,7 @@ public:
 private:
     VyxNodeGraph m_root;
     Node* m_convert = nullptr;
+    QSet<QPair<Node*, QString>> m_only;
     QList<Terminal*> m_outputs;
     QList<Terminal*> m_inputs;
 };
@@ -308,6 +347,10 @@ struct Sweep
                 EXPECT_TRUE(after == wanted) << "the links that stand are not those the wire leaves";
             } else {
                 ++refused;
+                // Said in words that name what was weighed, never a bare verdict.
+                const QString why = input->refusal(scene->outputs().at(o));
+                EXPECT_TRUE(why.contains(QLatin1Char('"'))) << "refused with the words: " << why.toStdString();
+                EXPECT_FALSE(why.startsWith(QStringLiteral("No kind serves"))) << why.toStdString();
                 EXPECT_TRUE(after == links) << "a refused wire changed the links";
                 EXPECT_TRUE(scene->kinds() == kinds) << "a refused wire changed the kinds";
             }
@@ -383,6 +426,32 @@ TEST(WireRoads, AConvert3DTo1DIsWeighedByWhatItOffersOnEveryRoad)
     }
     std::printf("%d pairs of types: %lld steps walked (%lld refused, %lld undone), %lld states saved and loaded\n",
                 pairs, sweep.sequences, sweep.refused, sweep.undone, sweep.states);
+}
+
+// Levels, which reads either kind and gives a channel it reads as grey too, and Threshold, which
+// gives colour only, beside the source's alpha, a Split's channel and a node that re-kinds its
+// terminals, read by a Join's "r", a mixer's one-channel input, a Blend's "opacity" and the
+// picture: every sequence of up to three wire steps.
+TEST(WireRoads, LevelsAndThresholdAreWeighedByWhatTheyReadAndGiveOnEveryRoad)
+{
+    QStringList types = RekindingTypes::withInversion();
+    types.removeAll(QStringLiteral("operator.inversion"));
+    // A node that reads an input, and one that only gives (two of each beyond the sanitizers).
+    const QList<int> some{1, 7, 3, 9};
+    Sweep sweep;
+    int scenes = 0;
+    for (int place = 0; place < some.size(); ++place) {
+        if (!SanitizedSweep::takes(place, 2))
+            continue;
+        const QString type = types.at(some.at(place));
+        SCOPED_TRACE(type.toStdString());
+        sweep.run(type, type, Shape::Tone);
+        ++scenes;
+        if (::testing::Test::HasFailure())
+            return;
+    }
+    std::printf("%d scenes: %lld steps walked (%lld refused, %lld undone), %lld states saved and loaded\n",
+                scenes, sweep.sequences, sweep.refused, sweep.undone, sweep.states);
 }
 
 // Every output of every built-in type into each node that re-kinds its terminals: made or refused

@@ -78,14 +78,14 @@ constexpr int kLevelsPiece = 128;
 } // namespace
 
 NodeLevels::NodeLevels(int id)
-    : NodeOf(id)
+    : NodeOf(id, QStringLiteral("source"), QString())
     , m_container(m_descriptor.typeId, QString(), this)
 {
-    m_sourceTerminal = addTerminal(QStringLiteral("source"), 6u, 0u);
-    m_inputTerminal[BlackPoint] = addTerminal(QStringLiteral("black point"), 2u, 0u);
-    m_inputTerminal[WhitePoint] = addTerminal(QStringLiteral("white point"), 2u, 0u);
-    m_inputTerminal[Gamma] = addTerminal(QStringLiteral("gamma"), 2u, 0u);
-    addTerminal(QStringLiteral("out"), 0u, 7u);
+    m_overrideTerminal[BlackPoint] = addTerminal(QStringLiteral("black point"), 2u, 0u);
+    m_overrideTerminal[WhitePoint] = addTerminal(QStringLiteral("white point"), 2u, 0u);
+    m_overrideTerminal[Gamma] = addTerminal(QStringLiteral("gamma"), 2u, 0u);
+    // The output comes last, after the override inputs.
+    m_outputTerminal = addTerminal(QStringLiteral("out"), 0u, 7u);
 
     auto* c = &m_container;
     c->paramLists().append(ParameterList{"basic", true, {
@@ -99,7 +99,9 @@ NodeLevels::NodeLevels(int id)
         tr("The node performs image color curve correction by means of dynamic range compression "
            "and gamma adjustment.<br>Pixels darker than <b>Black Level</b> become black, and pixels "
            "brighter than <b>White Level</b> become white. Pixels having brightness between those "
-           "two are scaled to fit the new range and then gamma corrected."));
+           "two are scaled to fit the new range and then gamma corrected.<br>Fed one channel (a "
+           "matte, an alpha), the node corrects that channel and gives it as one channel, or as "
+           "gray to a color input; fed color, it gives color only."));
 
     // Previews may sample before the first render: start from the table of the defaults,
     // which is the identity.
@@ -127,11 +129,34 @@ int NodeLevels::onFilterStart(KelUtils::StatusObserver* /*observer*/)
     return 0;
 }
 
+Base1DGenerator const* NodeLevels::toBase1DGenerator() const
+{
+    return m_outputTerminal->outputMask() & 2u ? static_cast<Base1DGenerator const*>(this) : nullptr;
+}
+
+unsigned int NodeLevels::sourceColour(QPoint const& point) const
+{
+    if (m_upstream3D)
+        return m_upstream3D->getSample3(point) & 0xFFFFFFu;
+    return (m_upstream1D->getSample(point) & 0xFFu) * 0x010101u;
+}
+
+void NodeLevels::sourceSpan3(int y, int x, int count, unsigned int* out) const
+{
+    if (m_upstream3D) {
+        m_upstream3D->getSpan3(y, x, count, out);
+        return;
+    }
+    m_upstream1D->getSpan(y, x, count, out);
+    for (int i = 0; i < count; ++i)
+        out[i] = (out[i] & 0xFFu) * 0x010101u;
+}
+
 unsigned int NodeLevels::getSample3(QPoint const& point) const
 {
-    if (!m_source)
+    if (!readsSource())
         return 0x808080u;
-    const unsigned int c = m_source->getSample3(point);
+    const unsigned int c = sourceColour(point);
     if (!m_input[BlackPoint] && !m_input[WhitePoint] && !m_input[Gamma]) {
         unsigned char const* t = m_table.table;
         return unsigned(t[(c >> 16) & 0xFFu]) << 16 | unsigned(t[(c >> 8) & 0xFFu]) << 8 | t[c & 0xFFu];
@@ -139,9 +164,22 @@ unsigned int NodeLevels::getSample3(QPoint const& point) const
     return computeDirect(c, point);
 }
 
+// A channel is corrected as each channel of a colour is: the grey's blue.
+unsigned int NodeLevels::getSample(QPoint const& point) const
+{
+    return getSample3(point) & 0xFFu;
+}
+
+void NodeLevels::getSpan(int y, int x, int count, unsigned int* out) const
+{
+    getSpan3(y, x, count, out);
+    for (int i = 0; i < count; ++i)
+        out[i] &= 0xFFu;
+}
+
 void NodeLevels::getSpan3(int y, int x, int count, unsigned int* out) const
 {
-    if (!m_source) {
+    if (!readsSource()) {
         std::fill(out, out + count, 0x808080u);
         return;
     }
@@ -149,7 +187,7 @@ void NodeLevels::getSpan3(int y, int x, int count, unsigned int* out) const
         linkedSpan3(y, x, count, out);
         return;
     }
-    m_source->getSpan3(y, x, count, out);
+    sourceSpan3(y, x, count, out);
     unsigned char const* t = m_table.table;
     for (int i = 0; i < count; ++i) {
         const unsigned int c = out[i];
@@ -187,7 +225,7 @@ void NodeLevels::linkedSpan3(int y, int x, int count, unsigned int* out) const
         settingSpan(m_input[BlackPoint], m_blackPoint, y, x + start, n, black, asInt);
         settingSpan(m_input[Gamma], gamma.forGamma(m_gamma), y, x + start, n, power, powerOf);
         unsigned int* colours = out + start;
-        m_source->getSpan3(y, x + start, n, colours);
+        sourceSpan3(y, x + start, n, colours);
         for (int i = 0; i < n; ++i)
             colours[i] = levelled(colours[i], white[i], black[i], power[i]);
     }
@@ -217,32 +255,38 @@ int NodeLevels::inputIndex(QString const& terminalName)
 
 int NodeLevels::onConnect(KelNodes::Terminal const* own, KelNodes::Terminal const* peer)
 {
-    if (own->name() == QLatin1String("source")) {
-        getGeneratorInterface(&m_source, peer);
-    } else if (const int input = inputIndex(own->name()); input >= 0) {
+    if (const int input = inputIndex(own->name()); input >= 0) {
         getGeneratorInterface(&m_input[input], peer);
         // Disabled even when the peer offers nothing: the link still stands for the setting.
         m_param[input]->setDisplayFlagZero(Parameter::DisplayEnabled);
     }
-    return KelNodes::Node::onConnect(own, peer);
+    return BaseGeneratorNode::onConnect(own, peer);
 }
 
 void NodeLevels::onDisconnect(KelNodes::Terminal const* own, KelNodes::Terminal const* peer)
 {
-    if (own->name() == QLatin1String("source")) {
-        m_source = nullptr;
-    } else if (const int input = inputIndex(own->name()); input >= 0) {
+    if (const int input = inputIndex(own->name()); input >= 0) {
         m_input[input] = nullptr;
         m_param[input]->setDisplayFlagOne(Parameter::DisplayEnabled);
     }
-    KelNodes::Node::onDisconnect(own, peer);
+    BaseGeneratorNode::onDisconnect(own, peer);
 }
 
 void NodeLevels::resolveInputs()
 {
-    m_source = linkedGenerator3D(m_sourceTerminal);
+    BaseGeneratorNode::resolveInputs();
     for (int i = 0; i < InputCount; ++i)
-        m_input[i] = linkedGenerator1D(m_inputTerminal[i]);
+        m_input[i] = linkedGenerator1D(m_overrideTerminal[i]);
+}
+
+int NodeLevels::storeStateSpecific(QDomDocument& document, QDomElement& section, bool embed) const
+{
+    return KelNodes::Node::storeStateSpecific(document, section, embed);
+}
+
+int NodeLevels::loadStateSpecific(QDomElement const& section)
+{
+    return KelNodes::Node::loadStateSpecific(section);
 }
 
 } // namespace KelVyxNodes

@@ -65,7 +65,8 @@ NodeThreshold::NodeThreshold(int id)
     m_inputTerminal[SmoothInput] = addTerminal(QStringLiteral("smooth"), 2u, 0u);
     m_inputTerminal[LowInput] = addTerminal(QStringLiteral("low"), 4u, 0u);
     m_inputTerminal[HighInput] = addTerminal(QStringLiteral("high"), 4u, 0u);
-    addTerminal(QStringLiteral("out"), 0u, 7u);
+    // Colour only: the two colours are what it gives, so no one-channel reader is promised one.
+    addTerminal(QStringLiteral("out"), 0u, 5u);
 
     auto* c = &m_container;
     c->paramLists().append(ParameterList{"basic", true, {
@@ -80,7 +81,9 @@ NodeThreshold::NodeThreshold(int id)
         tr("The node generates a two-color posterized image based on brightness of pixels of the "
            "original image. Pixels with brightness below <b>Threshold</b> yield <b>Low Color</b>, "
            "and others yield <b>High Color</b>. Borders between those two can be softened with "
-           "<b>Smooth</b>."));
+           "<b>Smooth</b>.<br>The node reads and gives color only: to threshold one channel, feed "
+           "it through <b>Convert 1D to 3D</b>, and take one channel of its result with "
+           "<b>Convert 3D to 1D</b>."));
 }
 
 NodeThreshold::~NodeThreshold() = default;

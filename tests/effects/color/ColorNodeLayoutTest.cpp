@@ -66,7 +66,7 @@ TEST(ColorNodeLayout, TerminalsMasksAndParameterKeysOfEveryType)
          "Gamma:2/0|Start:2/0|End:2/0|Minimum:2/0|Maximum:2/0|rgb:0/9", "Gamma,Start,End,Minimum,Maximum"},
         {&NodeLevels::m_descriptor, "source:6/0|black point:2/0|white point:2/0|gamma:2/0|out:0/7",
          "Black point,White point,Gamma"},
-        {&NodeThreshold::m_descriptor, "source:4/0|threshold:2/0|smooth:2/0|low:4/0|high:4/0|out:0/7",
+        {&NodeThreshold::m_descriptor, "source:4/0|threshold:2/0|smooth:2/0|low:4/0|high:4/0|out:0/5",
          "Threshold,Smooth,Low,High"},
     };
     for (auto const& t : types) {

@@ -194,12 +194,13 @@ TEST(LevelsNode, SettingsGreyedOutEvenWhenTheLinkDeliversNothing)
     ASSERT_EQ(rig.node.disconnect(&silent), 0);
     EXPECT_TRUE(rig.enabled("Gamma"));
 
-    // "source" takes one-channel links, but reads only colour: mid grey.
+    // "source" takes a one-channel link and reads that channel, never a flat grey.
     EffectTest::FlatAlphaNode channel(4, 200u);
     NodeLevels other(5);
     ASSERT_EQ(channel.connect(QStringLiteral("out"), &other, QStringLiteral("source")), 0);
     ASSERT_EQ(other.onFilterStart(nullptr), 0);
-    EXPECT_EQ(other.getSample3(kLevelsPoint), 0x808080u);
+    EXPECT_EQ(other.getSample3(kLevelsPoint), greyOf(200));
+    EXPECT_EQ(other.getSample(kLevelsPoint), 200u);
 }
 
 TEST(LevelsNode, RendersThroughAGraph)

@@ -1,0 +1,84 @@
+// A wire refused because no kind would serve every link of the nodes it joins is refused in words
+// that name the terminals weighed: the reader that cannot be served and what feeds it, or the two
+// readers that take no kind in common and the node that can give only one of them.
+
+#include "EffectTestSupport.h"
+
+#include "effects/VyxNodeGraph.h"
+#include "nodes/Node.h"
+#include "nodes/Terminal.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using KelNodes::Node;
+using KelNodes::Terminal;
+
+namespace {
+
+Terminal* wordsEnd(Node* node, char const* name)
+{
+    return node->getTerminal(QString::fromLatin1(name));
+}
+
+// The words of a refused wire, after checking that it was refused and changed nothing.
+std::string refusedWords(KelVyxNodes::VyxNodeGraph& root, Terminal* output, Terminal* input)
+{
+    const QString before = EffectTest::wiring(&root).join(QLatin1Char('\n'));
+    const QString why = input->refusal(output);
+    EXPECT_NE(output->connect(input), 0) << "taken";
+    EXPECT_EQ(EffectTest::wiring(&root).join(QLatin1Char('\n')).toStdString(), before.toStdString());
+    return why.toStdString();
+}
+
+} // namespace
+
+TEST(RefusalWords, TwoReadersOfAConvertedChannelThatTakeNoKindInCommonAreNamed)
+{
+    const QImage photo = EffectTest::makeTranslucentGradientImage(5, 4, 70, 31, 13);
+    KelVyxNodes::VyxNodeGraph root;
+    ASSERT_EQ(root.setUp(&photo), 0);
+    // Convert 3D to 1D offers its channel and its colour, so either reader alone is served: the
+    // Sharpen feeds a Blur into the picture's colour, and would feed an Emboss into its alpha.
+    Node* convert = root.addNode(QStringLiteral("operator.convert3dto1d"), -1);
+    Node* sharpen = root.addNode(QStringLiteral("operator.sharpen"), -1);
+    Node* blur = root.addNode(QStringLiteral("operator.blur"), -1);
+    Node* emboss = root.addNode(QStringLiteral("operator.emboss"), -1);
+    ASSERT_TRUE(convert && sharpen && blur && emboss);
+    Node* picture = root.destinationNode();
+    wordsEnd(picture, "alpha")->disconnectAll();
+    ASSERT_EQ(wordsEnd(root.sourceNode(), "rgb")->connect(wordsEnd(convert, "rgb")), 0);
+    ASSERT_EQ(wordsEnd(convert, "out")->connect(wordsEnd(sharpen, "in")), 0);
+    ASSERT_EQ(wordsEnd(sharpen, "out")->connect(wordsEnd(blur, "in")), 0);
+    ASSERT_EQ(wordsEnd(blur, "out")->connect(wordsEnd(picture, "rgb")), 0);
+    ASSERT_EQ(wordsEnd(emboss, "out")->connect(wordsEnd(picture, "alpha")), 0);
+    EXPECT_EQ(refusedWords(root, wordsEnd(sharpen, "out"), wordsEnd(emboss, "in")),
+              "\"Filtered Image\" (alpha) takes one channel and \"Filtered Image\" (rgb) takes colour, and "
+              "\"Sharpen\" can give only one of them.");
+    // The other way round, the Emboss fed first, the alpha's wire is refused naming its ends.
+    wordsEnd(picture, "alpha")->disconnectAll();
+    ASSERT_EQ(wordsEnd(sharpen, "out")->connect(wordsEnd(emboss, "in")), 0);
+    EXPECT_EQ(refusedWords(root, wordsEnd(emboss, "out"), wordsEnd(picture, "alpha")),
+              "\"Emboss\" (out) gives colour, and \"Filtered Image\" (alpha) takes one channel.");
+}
+
+TEST(RefusalWords, AReaderTheSourceCannotServeIsNamedWithTheSource)
+{
+    const QImage photo = EffectTest::makeTranslucentGradientImage(5, 4, 70, 31, 13);
+    KelVyxNodes::VyxNodeGraph root;
+    ASSERT_EQ(root.setUp(&photo), 0);
+    Node* blur = root.addNode(QStringLiteral("operator.blur"), -1);
+    Node* levels = root.addNode(QStringLiteral("operator.levels"), -1);
+    ASSERT_TRUE(blur && levels);
+    Node* picture = root.destinationNode();
+    wordsEnd(picture, "alpha")->disconnectAll();
+    // Through two nodes: the Levels reads what the Blur carries.
+    ASSERT_EQ(wordsEnd(blur, "out")->connect(wordsEnd(levels, "source")), 0);
+    ASSERT_EQ(wordsEnd(levels, "out")->connect(wordsEnd(picture, "alpha")), 0);
+    EXPECT_EQ(refusedWords(root, wordsEnd(root.sourceNode(), "rgb"), wordsEnd(blur, "in")),
+              "\"Original Image\" (rgb) gives colour, and \"Filtered Image\" (alpha), which would read it through "
+              "\"Levels\", takes one channel.");
+    // The matte is taken.
+    EXPECT_EQ(wordsEnd(root.sourceNode(), "alpha")->connect(wordsEnd(blur, "in")), 0);
+}
