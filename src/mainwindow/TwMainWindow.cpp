@@ -217,6 +217,9 @@ void TwMainWindow::buildActions()
     PlainTextWidgets::keepTextPlain(m_redoAction);
     m_histories = new TwUndoHistories(
         m_undoGroup, m_core->undoStack(), [this] { return m_core ? m_core->selectedObject() : nullptr; }, this);
+    // Any step, undone or redone too, is the user's next: why an edit was refused before is
+    // not told again.
+    connect(m_histories, &TwUndoHistories::stepsChanged, this, [this] { m_refusal.clear(); });
     QAction* before = m_ui->actionCopy;
     m_ui->menuEdit->insertAction(before, m_undoAction);
     m_ui->menuEdit->insertAction(before, m_redoAction);
@@ -432,6 +435,8 @@ void TwMainWindow::modifiedStateChanged()
 {
     if (!m_core)
         return;
+    // The project changed, or was saved, opened or made: a step of the user's.
+    m_refusal.clear();
     // The project's history starts anew where it was saved, opened or made. Only then: a
     // template's rename is a step of that history that leaves the project unmodified.
     if (!m_core->isModified())
@@ -591,10 +596,11 @@ void TwMainWindow::renderingFinished()
         m_ui->imageView->setMessage(tr("Rendering failed or canceled: %1.").arg(ShownText::bounded(reason)));
     else
         m_ui->imageView->setMessage(tr("Rendering failed or canceled"));
-    // The render's messages took the status bar's place: why a wire was refused comes back.
-    if (!m_wireRefusal.isEmpty()) {
-        statusBarShowMessage(m_wireRefusal);
-        m_wireRefusal.clear();
+    // The render's messages took the status bar's place: why a wire or drop was refused comes
+    // back, once.
+    if (!m_refusal.isEmpty()) {
+        statusBarShowMessage(m_refusal);
+        m_refusal.clear();
     }
 
     if (isNodeGraphViewMode()) {

@@ -251,12 +251,17 @@ private:
     void resetNodeEditHooks();
     QString saveProposal() const;
     void warn(QString const& text);
+    // Says in the status bar why an edit of the node-graph view was refused.
+    void tellRefusal(QString const& why);
 
     Ui::MainWindow* m_ui = nullptr;
     TwCore* m_core = nullptr;
     QUndoGroup* m_undoGroup = nullptr;
     LastingMessage* m_lastingMessage = nullptr;
-    QString m_wireRefusal;
+    // Why the latest wire or drop was refused, kept for the render it set off (or the one
+    // running) to end: that render's messages take the bar's place. The user's next step
+    // forgets it.
+    QString m_refusal;
     TwUndoHistories* m_histories = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;

@@ -31,6 +31,9 @@
 
 void TwMainWindow::markEdited(KelNGObject* object)
 {
+    // An edit outside the histories (a node moved, a row setting, a template's) is a step of
+    // the user's too.
+    m_refusal.clear();
     KelNGObject* root = object ? object->getRootObject() : nullptr;
     if (root && root->isTemplateInstance()) {
         if (KelTemplate* objectTemplate = root->getValidTemplate()) {
@@ -129,7 +132,7 @@ void TwMainWindow::nodeDragAndDrop(KelNGNodeGraphView*, KelNodes::Node* dragged,
     // Decided before the push: pushing even a step that then changes nothing cuts the redo history.
     const QString refusal = TwCmdNodeDragAndDrop::refusal(m_core, dragged, target);
     if (!refusal.isEmpty()) {
-        statusBarShowMessage(refusal);
+        tellRefusal(refusal);
         return;
     }
     undoStackOf(dragged)->push(new TwCmdNodeDragAndDrop(m_core, topLevelGraphOf(dragged), dragged, target));
@@ -137,7 +140,12 @@ void TwMainWindow::nodeDragAndDrop(KelNGNodeGraphView*, KelNodes::Node* dragged,
 
 void TwMainWindow::wireRefused(QString const& why)
 {
-    m_wireRefusal = why;
+    tellRefusal(why);
+}
+
+void TwMainWindow::tellRefusal(QString const& why)
+{
+    m_refusal = why;
     statusBarShowMessage(why);
 }
 

@@ -36,6 +36,8 @@ void TwUndoHistories::follow(QUndoStack* stack)
     m_group->addStack(stack);
     m_indexes.insert(stack, stack->index());
     connect(stack, &QUndoStack::indexChanged, this, [this, stack] { indexChanged(stack); });
+    // After the decision above: a listener finds active the history the step left active.
+    connect(stack, &QUndoStack::indexChanged, this, &TwUndoHistories::stepsChanged);
     // A history that goes away with its template leaves the project's active until the next
     // decision; the selection may be going away with it.
     connect(stack, &QObject::destroyed, this, [this, stack] {

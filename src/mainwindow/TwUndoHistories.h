@@ -40,6 +40,11 @@ public:
     // The panels showed the selection again after a change.
     void refreshed();
 
+signals:
+    // A step was made, merged into the last, undone or redone on a history followed, or one
+    // was emptied.
+    void stepsChanged();
+
 private:
     void indexChanged(QUndoStack* stack);
     // The one place the active history is set.

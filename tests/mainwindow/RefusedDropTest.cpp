@@ -137,5 +137,24 @@ TEST_F(RefusedDrop, ANodeDroppedOntoAnEffectItReadsOrFeedsMakesNoStep)
     }
 }
 
+// A wire refused just before (Reader's picture into Inner, which Reader reads): the drop's words
+// take its place, and the render the wire set off does not bring the wire's back.
+TEST_F(RefusedDrop, ANodeDroppedWhereItCannotGoTellsWhyInsteadOfAWireRefusedBefore)
+{
+    Node* reader = named.value(QStringLiteral("Reader"));
+    Node* inner = named.value(QStringLiteral("Inner"));
+    finishRenders();
+    window->statusBar()->clearMessage();
+    dragWire(atTerminal(reader, QStringLiteral("outRgb")), atTerminal(inner, QStringLiteral("rgbIn")));
+    const QString wire = window->statusBar()->currentMessage();
+    ASSERT_TRUE(wire.contains(QStringLiteral("loop"))) << "the status bar says: " << wire.toStdString();
+    ASSERT_TRUE(dragNodeOnto(reader, inner));
+    finishRenders();
+    const QString told = window->statusBar()->currentMessage();
+    EXPECT_NE(told.toStdString(), wire.toStdString());
+    EXPECT_TRUE(told.contains(QStringLiteral("\"Reader\"")) && told.contains(QStringLiteral("\"Inner\"")))
+        << "the status bar says: " << told.toStdString();
+}
+
 } // namespace
 } // namespace MainWindowTest
