@@ -5,6 +5,7 @@
 #include "app/TwNodeGraphIOCallbacks.h"
 #include "app/UnrestoredLinksText.h"
 #include "effects/VyxNodeGraph.h"
+#include "io/XmlDocumentWriter.h"
 #include "nodes/NodeGraph.h"
 
 #include <QBuffer>
@@ -12,7 +13,6 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
-#include <QTextStream>
 
 namespace {
 
@@ -103,9 +103,7 @@ void TwNodeSnapshot::store(TwCore* core, KelNodes::NodeGraph* owner, KelNodes::N
         qDebug() << "Undo error: cannot open the node snapshot buffer for writing";
         return;
     }
-    QTextStream stream(&buffer);
-    document.save(stream, 4);
-    stream.flush();
+    KelUtils::XmlDocumentWriter::write(document, buffer, 4);
     buffer.close();
 }
 

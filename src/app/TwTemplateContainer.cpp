@@ -12,6 +12,7 @@
 #include "app/UnrestoredLinksText.h"
 #include "app/UserFileWriter.h"
 #include "effects/VyxNodeGraph.h"
+#include "io/XmlDocumentWriter.h"
 #include "nodes/NodeGraph.h"
 
 #include <QDebug>
@@ -22,7 +23,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QSet>
-#include <QTextStream>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QUndoStack>
@@ -423,15 +423,8 @@ bool TwTemplateContainer::saveTemplate(KelNGObject* object, bool askIfFileExists
     }
 
     QString reason = tr("the template could not be stored");
-    const bool written = document && UserFileWriter::write(
-                                         path,
-                                         [&document](QIODevice& device, QString&) {
-                                             QTextStream stream(&device);
-                                             document->save(stream, 4);
-                                             stream.flush();
-                                             return stream.status() == QTextStream::Ok;
-                                         },
-                                         &reason);
+    const bool written = document && UserFileWriter::writeBytes(
+                                         path, KelUtils::XmlDocumentWriter::toBytes(*document, 4), &reason);
     if (!written) {
         showBox(QMessageBox::Critical, boxTitle(),
                 tr("The template \"%1\" could not be saved.\n\n%2: %3")

@@ -9,6 +9,7 @@
 #include "effects/VyxNodeGraph.h"
 #include "nodes/NodeGraph.h"
 #include "io/XmlDocumentDepth.h"
+#include "io/XmlDocumentWriter.h"
 #include "style/ResourcePaths.h"
 
 #include <QBuffer>
@@ -17,7 +18,6 @@
 #include <QDomDocument>
 #include <QPainter>
 #include <QSet>
-#include <QTextStream>
 
 #include <memory>
 
@@ -42,9 +42,7 @@ void storeNodes(TwCore* core, KelNodes::NodeGraph* graph, QList<KelNodes::Node*>
         qDebug() << "TwUtilities error: cannot open the snapshot buffer for writing";
         return;
     }
-    QTextStream stream(buffer);
-    document->save(stream, 4);
-    stream.flush();
+    KelUtils::XmlDocumentWriter::write(*document, *buffer, 4);
     buffer->close();
 }
 

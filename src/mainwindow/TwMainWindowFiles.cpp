@@ -9,6 +9,7 @@
 #include "app/KelNGObject.h"
 #include "app/KelTemplate.h"
 #include "app/PlainTextWidgets.h"
+#include "app/ProjectDocument.h"
 #include "app/ProjectLinkCheck.h"
 #include "app/Renderer.h"
 #include "app/ShownText.h"
@@ -40,8 +41,6 @@
 #include <QSet>
 #include <QSettings>
 #include <QUndoStack>
-
-#include <memory>
 
 namespace {
 
@@ -285,14 +284,7 @@ bool TwMainWindow::saveNodeGraph(KelNodes::NodeGraph* graph, QString& path)
     }
 
     m_core->cancelRender();
-    QByteArray bytes;
-    {
-        TwNodeGraphIOCallbacks callbacks(m_core, false);
-        TwNodeGraphIOCallbacks::Scope hooks(graph, &callbacks, true, false);
-        std::unique_ptr<QDomDocument> document(graph->store(graph->nodes(), true, true, false));
-        if (document)
-            bytes = document->toByteArray(4);
-    }
+    const QByteArray bytes = ProjectDocument::bytes(m_core, graph);
     QString reason = tr("the project could not be stored");
     if (bytes.isEmpty() || !UserFileWriter::writeBytes(path, bytes, &reason)) {
         warn(tr("The project could not be saved to \"%1\":\n%2").arg(QDir::toNativeSeparators(path), reason));

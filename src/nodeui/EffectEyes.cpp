@@ -1,6 +1,7 @@
 #include "nodeui/EffectEyes.h"
 
 #include "effects/VyxNodeGraph.h"
+#include "io/XmlDocumentWriter.h"
 #include "nodes/Node.h"
 #include "nodes/NodeGraph.h"
 #include "params/IParameterContainer.h"
@@ -38,7 +39,7 @@ void EffectEyes::record(KelNodes::NodeGraph* top, QList<KelNodes::Node*> const& 
         QDomElement element = document.createElement(QStringLiteral("param"));
         document.appendChild(element);
         eye->store(element, document);
-        m_recorded.insert(node->uid(), document.toByteArray());
+        m_recorded.insert(node->uid(), KelUtils::XmlDocumentWriter::toBytes(document, 1));
     }
 }
 

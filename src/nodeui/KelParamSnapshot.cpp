@@ -1,5 +1,6 @@
 #include "nodeui/KelParamSnapshot.h"
 
+#include "io/XmlDocumentWriter.h"
 #include "nodes/NodeGraph.h"
 #include "nodes/NodeGraphParameterContainer.h"
 #include "params/IParameterContainer.h"
@@ -8,7 +9,6 @@
 #include <QBuffer>
 #include <QDomDocument>
 #include <QHash>
-#include <QTextStream>
 
 namespace {
 
@@ -60,10 +60,7 @@ QBuffer* KelParamSnapshot::store(KelUtils::IParameterContainer const* container)
 
     auto* buffer = new QBuffer;
     buffer->open(QIODevice::WriteOnly);
-    {
-        QTextStream stream(buffer);
-        document.save(stream, 4);
-    }
+    KelUtils::XmlDocumentWriter::write(document, *buffer, 4);
     buffer->close();
     return buffer;
 }
