@@ -81,7 +81,10 @@ QString Terminal::refusal(Terminal const* peer) const
             .arg(QStringLiteral("\"%1\"").arg(input->m_host ? input->m_host->displayName() : QString()));
     }
     const bool meet = meets(peer);
-    for (Terminal const* side : {this, peer}) {
+    // The reader's node first: it weighs what it would read, whichever end the wire was drawn
+    // from, so the same wire is told in the same words either way.
+    Terminal const* first = outputToInput && peer->isInput() && !isInput() ? peer : this;
+    for (Terminal const* side : {first, first == this ? peer : this}) {
         Terminal const* other = side == this ? peer : this;
         if ((!meet || !side->m_host || !side->m_host->admitsLink(side, other)) && side->m_host) {
             const QString words = side->m_host->linkRefusal(side, other);
@@ -90,7 +93,8 @@ QString Terminal::refusal(Terminal const* peer) const
         }
     }
     if (!meet || !admitted(peer))
-        return QCoreApplication::translate("Terminal", "%1 and %2 do not go together.").arg(end(this), end(peer));
+        return QCoreApplication::translate("Terminal", "%1 and %2 do not go together.")
+            .arg(end(first == this ? peer : this), end(first));
     return QString();
 }
 

@@ -27,6 +27,7 @@ std::string refusedWords(KelVyxNodes::VyxNodeGraph& root, Terminal* output, Term
 {
     const QString before = EffectTest::wiring(&root).join(QLatin1Char('\n'));
     const QString why = input->refusal(output);
+    EXPECT_EQ(output->refusal(input).toStdString(), why.toStdString()) << "drawn from the output, told otherwise";
     EXPECT_NE(output->connect(input), 0) << "taken";
     EXPECT_EQ(EffectTest::wiring(&root).join(QLatin1Char('\n')).toStdString(), before.toStdString());
     return why.toStdString();
@@ -77,6 +78,10 @@ TEST(RefusalWords, AReaderTheSourceCannotServeIsNamedWithTheSource)
     ASSERT_EQ(wordsEnd(blur, "out")->connect(wordsEnd(levels, "source")), 0);
     ASSERT_EQ(wordsEnd(levels, "out")->connect(wordsEnd(picture, "alpha")), 0);
     EXPECT_EQ(refusedWords(root, wordsEnd(root.sourceNode(), "rgb"), wordsEnd(blur, "in")),
+              "\"Original Image\" (rgb) gives colour, and \"Filtered Image\" (alpha), which would read it through "
+              "\"Levels\", takes one channel.");
+    // Dropped on the Levels' own input in place of the Blur's wire: the same words from either end.
+    EXPECT_EQ(refusedWords(root, wordsEnd(root.sourceNode(), "rgb"), wordsEnd(levels, "source")),
               "\"Original Image\" (rgb) gives colour, and \"Filtered Image\" (alpha), which would read it through "
               "\"Levels\", takes one channel.");
     // The matte is taken.

@@ -350,6 +350,8 @@ struct Sweep
                 // Said in words that name what was weighed, never a bare verdict.
                 const QString why = input->refusal(scene->outputs().at(o));
                 EXPECT_TRUE(why.contains(QLatin1Char('"'))) << "refused with the words: " << why.toStdString();
+                EXPECT_EQ(scene->outputs().at(o)->refusal(input).toStdString(), why.toStdString())
+                    << "drawn from the other end, the same wire is told otherwise";
                 EXPECT_FALSE(why.startsWith(QStringLiteral("No kind serves"))) << why.toStdString();
                 EXPECT_TRUE(after == links) << "a refused wire changed the links";
                 EXPECT_TRUE(scene->kinds() == kinds) << "a refused wire changed the kinds";
