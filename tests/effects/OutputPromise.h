@@ -37,10 +37,11 @@ inline bool gives(KelNodes::Terminal const* output, unsigned int kind)
 inline void expectGivesWhatItShows(KelNodes::Terminal const* output)
 {
     for (unsigned int kind : {2u, 4u}) {
-        if (output->outputMask() & kind)
+        if (output->outputMask() & kind) {
             EXPECT_TRUE(gives(output, kind)) << "\"" << output->hostNode()->displayName().toStdString() << "\" ("
                                              << output->name().toStdString() << ") shows "
                                              << (kind == 2u ? "one channel" : "colour") << " and does not give it";
+        }
     }
 }
 

@@ -102,11 +102,13 @@ TEST(LevelsMatte, TheSourcesAlphaThroughLevelsMakesTheMatteFollowItsSettings)
             EffectHarness h(mattePicture());
             auto* levels = h.add<NodeLevels>();
             applyMatte(levels, s);
-            if (readerFirst)
+            if (readerFirst) {
                 ASSERT_EQ(h.link(levels, QStringLiteral("out"), h.destination(), QStringLiteral("alpha")), 0);
+            }
             ASSERT_EQ(h.link(h.source(), QStringLiteral("alpha"), levels, QStringLiteral("source")), 0);
-            if (!readerFirst)
+            if (!readerFirst) {
                 ASSERT_EQ(h.link(levels, QStringLiteral("out"), h.destination(), QStringLiteral("alpha")), 0);
+            }
             ASSERT_EQ(h.render(), 0);
             for (int x = 0; x < kMatteWidth; ++x) {
                 EXPECT_EQ(qAlpha(h.pixel(x, 0)), s.of[x]) << "alpha " << kMatteAlpha[x];

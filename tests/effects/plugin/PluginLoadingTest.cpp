@@ -1,5 +1,6 @@
 #include "NodeSweep.h"
 #include "OutputRoads.h"
+#include "WireReads.h"
 
 #include "effects/NodeTypeRegistry.h"
 #include "effects/VyxNodeGraph.h"
@@ -156,4 +157,16 @@ TEST_F(PluginLoading, PlugInOutputsAreWeighedAlikeOnEveryRoad)
     for (qsizetype i = NodeTypeRegistry::builtIns().size(); i < list->size(); ++i)
         weighed += OutputRoads::expectWeighedAlike(list->at(i));
     EXPECT_GT(weighed, 0);
+}
+
+// A plug-in type's inputs read what their wires show and its outputs give what they show, as the
+// built-ins' do.
+TEST_F(PluginLoading, PlugInTerminalsReadAndGiveWhatTheirWiresShow)
+{
+    QList<NodeDescriptor const*> const* list = NodeTypeRegistry::list();
+    ASSERT_EQ(list->size(), NodeTypeRegistry::builtIns().size() + 2);
+    int made = 0;
+    for (qsizetype i = NodeTypeRegistry::builtIns().size(); i < list->size(); ++i)
+        made += WireReads::expectReadsItsWires(list->at(i)).made;
+    EXPECT_GT(made, 0);
 }
