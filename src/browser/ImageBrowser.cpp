@@ -53,12 +53,8 @@ ImageBrowser::ImageBrowser(QWidget* parent)
     setButtonPixmap(m_ui->btDetails, "mode_list_view");
     setButtonPixmap(m_ui->btThumbnails, "mode_thumb_view");
 
-    m_models = std::make_unique<FileModelSet>([this](VyxBrowserFileSystemModel* model) {
+    m_models = std::make_unique<FileModelSet>([](VyxBrowserFileSystemModel* model) {
         model->setFilter(QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::AllDirs | QDir::NoDotAndDotDot);
-        connect(model, &QFileSystemModel::rootPathChanged, this, [this, model](QString const& path) {
-            if (model == m_model)
-                onPathChanged(path);
-        });
     });
     m_history = new QUndoStack(this);
 
@@ -181,6 +177,7 @@ void ImageBrowser::showFolder(QString const& folder, bool redoing)
         }
     }
     m_model->setRootPath(folder);
+    followShownFolder();
     updateFilterItems(redoing);
 }
 
@@ -189,7 +186,16 @@ void ImageBrowser::showTop()
     for (QAbstractItemView* view : std::as_const(m_views))
         view->setRootIndex(QModelIndex());
     m_model->setRootPath(QString());
+    followShownFolder();
     updateFilterItems(false);
+}
+
+void ImageBrowser::followShownFolder()
+{
+    // Not on the model's rootPathChanged: a model sends it only when its own root changes, and
+    // the model of the folder shown may have listed that folder before, while another model's
+    // folder was shown (each file system's model keeps its root while others list theirs).
+    onPathChanged(m_model->rootPath());
 }
 
 void ImageBrowser::displayCurrentPath() {}

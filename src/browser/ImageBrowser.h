@@ -74,6 +74,8 @@ public slots:
 private:
     // The views show `model`, each with the selection it had in it.
     void useModel(VyxBrowserFileSystemModel* model);
+    // The place and the path field follow the folder just shown, whichever model lists it.
+    void followShownFolder();
 
     Ui::ImageBrowser* m_ui;
     std::unique_ptr<FileModelSet> m_models;
