@@ -19,6 +19,7 @@
 #include "effects/NodeOriginalImage.h"
 #include "effects/NodeTypeRegistry.h"
 #include "effects/VyxNodeGraph.h"
+#include "io/XmlDocumentWriter.h"
 #include "nodes/KindSettling.h"
 #include "nodes/Node.h"
 #include "nodes/Terminal.h"
@@ -302,6 +303,12 @@ struct Sweep
         EXPECT_TRUE(loaded.unrestoredLinks().isEmpty());
         EXPECT_EQ(wiring(&loaded).toStdString(), wired.toStdString());
         EXPECT_EQ(EffectTest::renderedPicture(loaded, &picture), before);
+        // Read back whole: saved again, the same bytes.
+        std::unique_ptr<QDomDocument> again(loaded.store(loaded.nodes(), false, true, true));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(KelUtils::XmlDocumentWriter::toBytes(*again).toStdString(),
+                  KelUtils::XmlDocumentWriter::toBytes(*stored).toStdString())
+            << "saved again after a load, the document is not the same";
     }
 
     void walk(int depth)
