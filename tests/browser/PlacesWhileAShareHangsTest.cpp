@@ -19,7 +19,6 @@ namespace {
 
 TEST(PlacesWhileAShareHangsTest, ListTheShareWithoutLookingAtIt)
 {
-    SKIP_WITHOUT_STALLING_SHARES();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     StallingShare share(dir.path(), QStringLiteral("nas"));

@@ -91,7 +91,6 @@ protected:
 
 TEST_F(FreedShareHoldTest, SharesUnmountedLazilyWhileAPickAndADropWaitHoldNoLocalPickOrDrop)
 {
-    SKIP_WITHOUT_STALLING_SHARES();
     StallingShare& picked = mountShare(QStringLiteral("nas"));
     ASSERT_TRUE(picked.ready()) << qPrintable(picked.whyNot());
     StallingShare& dropped = mountShare(QStringLiteral("other nas"));
@@ -108,7 +107,6 @@ TEST_F(FreedShareHoldTest, SharesUnmountedLazilyWhileAPickAndADropWaitHoldNoLoca
 
 TEST_F(FreedShareHoldTest, SharesMountedAgainOverOnesUnmountedWhileAPickAndADropWaitReadAsTheLocalDiskDoes)
 {
-    SKIP_WITHOUT_STALLING_SHARES();
     StallingShare& picked = mountShare(QStringLiteral("nas"));
     ASSERT_TRUE(picked.ready()) << qPrintable(picked.whyNot());
     StallingShare& dropped = mountShare(QStringLiteral("other nas"));
