@@ -4,6 +4,7 @@
 // included), nothing changes, no Undo step is made and the status bar says why.
 
 #include "GraphLinks.h"
+#include "LitTerminal.h"
 #include "WindowUser.h"
 
 #include "effects/NodeFilteredImage.h"
@@ -48,29 +49,6 @@ protected:
             << input << ")";
     }
 
-    // Whether the node's picture shows the terminal lit: its icon is the one of a terminal a
-    // dragged wire would link, told by the icon's middle, which each icon paints opaque.
-    static bool lit(Terminal* terminal)
-    {
-        KelNGNode* item = KelNGNode::itemOf(terminal->hostNode());
-        EXPECT_TRUE(item && item->pixmapItem());
-        if (!item || !item->pixmapItem())
-            return false;
-        QRectF box;
-        for (bool outputs : {false, true}) {
-            QList<QRectF> const& boxes = outputs ? item->outputRects() : item->inputRects();
-            for (int i = 0; i < boxes.size(); ++i) {
-                if (item->terminalAt(i, outputs) == terminal)
-                    box = boxes.at(i);
-            }
-        }
-        EXPECT_FALSE(box.isNull()) << "the node shows no such terminal";
-        const QImage icon = KelStyleConfig::instance()->value<QPixmap>(QStringLiteral("nodeTerminalTempConnected")).toImage();
-        const QImage painted = item->pixmapItem()->pixmap().toImage();
-        const QPoint middle(icon.width() / 2, icon.height() / 2);
-        return painted.pixel(box.toRect().topLeft() + middle) == icon.pixel(middle);
-    }
-
     struct Drop
     {
         bool lit = false;
@@ -99,7 +77,7 @@ protected:
         viewMouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         viewMouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
         viewMouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-        result.lit = lit(input);
+        result.lit = litTerminal(input);
         viewMouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         settle();
         result.made = output->isConnectedTo(input);

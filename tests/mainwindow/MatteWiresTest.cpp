@@ -6,6 +6,7 @@
 // ends. A project written before with such links opens with the matte and names the rest.
 
 #include "GraphLinks.h"
+#include "LitTerminal.h"
 #include "MessageBoxes.h"
 #include "WindowUser.h"
 
@@ -104,29 +105,6 @@ protected:
 
     QUndoStack* history() const { return window->undoGroup()->activeStack(); }
 
-    // Whether the node's picture shows the terminal lit: its icon is the one of a terminal a
-    // dragged wire would link, told by the icon's middle, which each icon paints opaque.
-    static bool lit(Terminal* terminal)
-    {
-        KelNGNode* item = KelNGNode::itemOf(terminal->hostNode());
-        EXPECT_TRUE(item && item->pixmapItem());
-        if (!item || !item->pixmapItem())
-            return false;
-        QRectF box;
-        for (bool outputs : {false, true}) {
-            QList<QRectF> const& boxes = outputs ? item->outputRects() : item->inputRects();
-            for (int i = 0; i < boxes.size(); ++i) {
-                if (item->terminalAt(i, outputs) == terminal)
-                    box = boxes.at(i);
-            }
-        }
-        EXPECT_FALSE(box.isNull()) << "the node shows no such terminal";
-        const QImage icon = KelStyleConfig::instance()->value<QPixmap>(QStringLiteral("nodeTerminalTempConnected")).toImage();
-        const QImage painted = item->pixmapItem()->pixmap().toImage();
-        const QPoint middle(icon.width() / 2, icon.height() / 2);
-        return painted.pixel(box.toRect().topLeft() + middle) == icon.pixel(middle);
-    }
-
     struct Drag
     {
         bool lit = false;
@@ -144,7 +122,7 @@ protected:
         viewMouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         viewMouse(QEvent::MouseMove, (from + to) / 2, Qt::NoButton, Qt::LeftButton);
         viewMouse(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-        result.lit = lit(input);
+        result.lit = litTerminal(input);
         viewMouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         settle();
         result.made = output->isConnectedTo(input);
