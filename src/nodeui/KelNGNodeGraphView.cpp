@@ -651,6 +651,10 @@ void KelNGNodeGraphView::leftPress(QMouseEvent* event)
     m_grabOffset = QPoint(int(point.x() - itemPos.x()), int(point.y() - itemPos.y()));
     m_pressPos = point;
     m_pressItemPos = itemPos;
+    // What lies under the press decides, not the last move seen: moves merged while the window
+    // was busy, or items rebuilt since, leave the hover behind.
+    m_hoverNode = hit;
+    m_hoverTerminal = terminalUnder(hit, mapToScene(point));
     if (!m_hoverNode || !m_hoverTerminal) {
         m_nodeDrag = true;
         return;

@@ -75,6 +75,39 @@ TEST_F(ViewMouse, WireToACompatibleTerminalIsMadeOnceFromTheOutputEnd)
     }
 }
 
+// The last move the view saw lay elsewhere (moves merged while the window was busy, or the
+// items rebuilt after it): the press on a terminal still starts a wire, and one on a body a drag.
+TEST_F(ViewMouse, PressDecidesByWhatLiesUnderItNotByTheLastMoveSeen)
+{
+    h.view.setObject(&h.graph);
+    const QPoint body = h.at(a, QPointF(70, 8));
+    for (bool rebuilt : {false, true}) {
+        SCOPED_TRACE(rebuilt ? "items rebuilt after the move" : "moves merged");
+        log.clear();
+        h.hover(rebuilt ? h.atTerminal(a, 0, true) : body);
+        if (rebuilt)
+            h.view.updateGraph();
+        const QPoint start = h.atTerminal(a, 0, true);
+        const QPoint end = h.atTerminal(b, 0, false);
+        h.send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        h.drag(end);
+        h.release(end);
+        EXPECT_EQ(log, (QStringList{"make", "changed"}));
+        EXPECT_TRUE(linked());
+        EXPECT_EQ(storedPlace(a), QPointF(20, 20)) << "the node was carried instead";
+        a->disconnect(b);
+        h.view.updateGraph();
+    }
+    // A press on the body after a move over a terminal carries the node.
+    h.hover(h.atTerminal(a, 0, true));
+    h.send(QEvent::MouseButtonPress, body, Qt::LeftButton, Qt::LeftButton);
+    h.drag(body + QPoint(0, 40));
+    h.release(body + QPoint(0, 40));
+    EXPECT_FALSE(linked());
+    EXPECT_EQ(h.view.connections().size(), 0);
+    EXPECT_EQ(KelNGNode::itemOf(a)->pixmapItem()->pos(), QPointF(20, 60));
+}
+
 TEST_F(ViewMouse, WireReleasedAnywhereElseIsDiscardedWithAGraphChange)
 {
     ProbeNode* channel = h.add({{"mask", 2, 0}}, QStringLiteral("C"), QPointF(20, 300));
