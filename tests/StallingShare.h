@@ -9,11 +9,17 @@
 // The test must not touch the share itself while it is stopped (but through the program under
 // test): its own thread would wait too. It may mount the share again at its folder (the old one
 // unmounted lazily, as users free a hung share, and kept alive for what still holds it).
+//
+// The share goes with the test's thread that made it, whichever way the test ends (killed too):
+// made and ended by a thread that outlives it. Every test of a share starts with
+// SKIP_WITHOUT_STALLING_SHARES(): where no share can be mounted here, it skips saying why.
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -29,10 +35,20 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 extern char** environ;
+
+// Where this machine cannot mount a share (no /dev/fuse, no fusermount3, the mount refused), the
+// test skips saying why; a share that fails for any other reason fails the test.
+#define SKIP_WITHOUT_STALLING_SHARES()                                                                 \
+    do {                                                                                               \
+        if (const QString whyNoShare = StallingShare::unavailable(); !whyNoShare.isEmpty())            \
+            GTEST_SKIP() << qPrintable(whyNoShare);                                                    \
+    } while (false)
 
 class StallingShare
 {
@@ -67,9 +83,16 @@ public:
     StallingShare(const StallingShare&) = delete;
     StallingShare& operator=(const StallingShare&) = delete;
 
-    // False where no FUSE file system can be mounted (whyNot says why).
+    // False where it could not be mounted (whyNot says why).
     bool ready() const { return m_ready; }
     const QString& whyNot() const { return m_whyNot; }
+
+    // Why no share can be mounted here, or empty; asked once a process (a share is mounted to see).
+    static QString unavailable()
+    {
+        static const QString why = whyUnavailable();
+        return why;
+    }
 
     // Where the share is mounted, as the kernel names it.
     const QString& folder() const { return m_folder; }
@@ -147,6 +170,26 @@ private:
         QString backing;
     };
 
+    static QString whyUnavailable()
+    {
+        struct stat device {};
+        if (::stat("/dev/fuse", &device) != 0)
+            return QStringLiteral("there is no /dev/fuse here");
+        if (!S_ISCHR(device.st_mode) || major(device.st_rdev) != 10 || minor(device.st_rdev) != 229)
+            return QStringLiteral("/dev/fuse is not the FUSE device here");
+        const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (fuse < 0)
+            return QStringLiteral("/dev/fuse cannot be opened here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(fuse);
+        if (QStandardPaths::findExecutable(QStringLiteral("fusermount3")).isEmpty())
+            return QStringLiteral("there is no fusermount3 here");
+        const QTemporaryDir place;
+        if (!place.isValid())
+            return QString();
+        const StallingShare trial(place.path());
+        return trial.m_refused ? trial.m_whyNot : QString();
+    }
+
     bool start()
     {
         Daemon daemon;
@@ -168,8 +211,9 @@ private:
         const std::string path = QFile::encodeName(program()).toStdString();
         const std::string backing = QFile::encodeName(daemon.backing).toStdString();
         const std::string point = QFile::encodeName(m_folder).toStdString();
+        const std::string self = std::to_string(::getpid());
         char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(backing.c_str()),
-                              const_cast<char*>(point.c_str()), nullptr};
+                              const_cast<char*>(point.c_str()), const_cast<char*>(self.c_str()), nullptr};
         const int spawned = ::posix_spawn(&daemon.pid, path.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(toDaemon[0]);
@@ -187,7 +231,9 @@ private:
             ::close(daemon.input);
             ::fclose(daemon.output);
             ::waitpid(daemon.pid, nullptr, 0);
-            m_whyNot = QStringLiteral("no FUSE file system can be mounted at %1 here").arg(m_folder);
+            m_refused = std::string(line) == "refused\n";
+            m_whyNot = m_refused ? QStringLiteral("no FUSE file system can be mounted here (the mount at %1 was refused)").arg(m_folder)
+                                 : QStringLiteral("%1 ended before it mounted %2").arg(program(), m_folder);
             return false;
         }
         m_daemons.push_back(daemon);
@@ -220,6 +266,8 @@ private:
     QString m_name;
     QString m_folder;
     bool m_ready = false;
+    // The kernel or fusermount3 refused the mount: no share can be had here.
+    bool m_refused = false;
     QString m_whyNot;
     std::vector<Daemon> m_daemons;
 };

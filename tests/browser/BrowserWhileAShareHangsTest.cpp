@@ -26,6 +26,7 @@ class BrowserWhileAShareHangsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_STALLING_SHARES();
         ASSERT_TRUE(dir.isValid());
         QSettings().remove(QStringLiteral("BrowserLocation"));
         holder = dir.filePath(QStringLiteral("network"));

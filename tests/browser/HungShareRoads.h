@@ -197,6 +197,7 @@ public:
     // holds it) and an answering one mounted at its folder, whose folder lists too.
     void run(bool mountedAgain)
     {
+        SKIP_WITHOUT_STALLING_SHARES();
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(m_local.isValid());
         m_holder = m_dir.filePath(QStringLiteral("network"));

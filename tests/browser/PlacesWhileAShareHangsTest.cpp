@@ -19,6 +19,7 @@ namespace {
 
 TEST(PlacesWhileAShareHangsTest, ListTheShareWithoutLookingAtIt)
 {
+    SKIP_WITHOUT_STALLING_SHARES();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     StallingShare share(dir.path(), QStringLiteral("nas"));

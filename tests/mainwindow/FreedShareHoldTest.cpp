@@ -91,6 +91,7 @@ protected:
 
 TEST_F(FreedShareHoldTest, SharesUnmountedLazilyWhileAPickAndADropWaitHoldNoLocalPickOrDrop)
 {
+    SKIP_WITHOUT_STALLING_SHARES();
     StallingShare& picked = mountShare(QStringLiteral("nas"));
     ASSERT_TRUE(picked.ready()) << qPrintable(picked.whyNot());
     StallingShare& dropped = mountShare(QStringLiteral("other nas"));
@@ -107,6 +108,7 @@ TEST_F(FreedShareHoldTest, SharesUnmountedLazilyWhileAPickAndADropWaitHoldNoLoca
 
 TEST_F(FreedShareHoldTest, SharesMountedAgainOverOnesUnmountedWhileAPickAndADropWaitReadAsTheLocalDiskDoes)
 {
+    SKIP_WITHOUT_STALLING_SHARES();
     StallingShare& picked = mountShare(QStringLiteral("nas"));
     ASSERT_TRUE(picked.ready()) << qPrintable(picked.whyNot());
     StallingShare& dropped = mountShare(QStringLiteral("other nas"));

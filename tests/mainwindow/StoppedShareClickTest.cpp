@@ -153,12 +153,14 @@ protected:
 
 TEST_F(StoppedShareClickTest, AClickOnAThumbnailWhoseDetailsTheBrowserHasNotReadShowsThePicksWaitAndEscEndsIt)
 {
+    SKIP_WITHOUT_STALLING_SHARES();
     ASSERT_NO_FATAL_FAILURE(listShare());
     ASSERT_NO_FATAL_FAILURE(clickStopped(notRead, read));
 }
 
 TEST_F(StoppedShareClickTest, AClickOnAThumbnailWhoseDetailsTheBrowserHasReadShowsThePicksWaitAndEscEndsIt)
 {
+    SKIP_WITHOUT_STALLING_SHARES();
     ASSERT_NO_FATAL_FAILURE(listShare());
     ASSERT_NO_FATAL_FAILURE(clickStopped(read, notRead));
 }

@@ -47,6 +47,7 @@ protected:
 // As the browser's click announces it.
 TEST_F(StoppedSharePickTest, APickFromAStoppedShareShowsItsWaitAtOnceEscEndsItAndTheNextPickIsRefusedNamingTheShare)
 {
+    SKIP_WITHOUT_STALLING_SHARES();
     StallingShare& share = mountShare(QStringLiteral("nas"));
     ASSERT_TRUE(share.ready()) << qPrintable(share.whyNot());
     ASSERT_TRUE(writePicture(share.backingPath(QStringLiteral("photo.png")), qRgb(200, 20, 20)));
@@ -104,6 +105,7 @@ TEST_F(StoppedSharePickTest, APickFromAStoppedShareShowsItsWaitAtOnceEscEndsItAn
 
 TEST_F(StoppedSharePickTest, ADropFromAStoppedShareShowsItsWaitAtOnceAndEscEndsIt)
 {
+    SKIP_WITHOUT_STALLING_SHARES();
     StallingShare& share = mountShare(QStringLiteral("nas"));
     ASSERT_TRUE(share.ready()) << qPrintable(share.whyNot());
     ASSERT_TRUE(writePicture(share.backingPath(QStringLiteral("dropped.png")), qRgb(20, 200, 20)));

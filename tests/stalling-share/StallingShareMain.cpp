@@ -1,4 +1,4 @@
-// vyx-stalling-share <backing folder> <mount point>
+// vyx-stalling-share <backing folder> <mount point> <test's process id>
 //
 // Shows the backing folder at the mount point through FUSE. Commands come a line each on standard
 // input and are answered "ok" on standard output once they hold:
@@ -6,7 +6,12 @@
 //            a process killed in such a call stays in the kernel until the share answers again
 //   answer   the calls waiting go on, and every later one is answered
 //   waiting  answers "ok N": N calls wait now (a process waits in the share)
-// The share ends when standard input closes (waiting calls are answered first). Nothing is cached
+// The share ends when standard input closes, when the test's thread that started it ends (however
+// the test ends: a test killed while its other threads wait in the share keeps standard input open
+// until they are answered), or on SIGTERM: waiting calls are answered, its mount (if it is still
+// mounted where it was) is unmounted lazily, and it goes. Should it be killed itself, fusermount3
+// unmounts it (auto_unmount). Where the kernel refuses the mount it says "refused" instead of
+// "mounted" (no /dev/fuse, no right to mount). Nothing is cached
 // in the kernel: each look-up, attribute and read reaches this program, so that every thread of
 // the program under test that touches the share waits while it is stopped.
 
@@ -29,9 +34,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <spawn.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
@@ -274,14 +286,101 @@ void setStopped(bool stopped)
     g_answering.notify_all();
 }
 
+// The mount point as mountinfo writes it (blank, tab, newline and backslash in octal).
+std::string escapedPoint(const std::string& point)
+{
+    std::string out;
+    for (const char c : point) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\\') {
+            char octal[5];
+            std::snprintf(octal, sizeof(octal), "\\%03o", unsigned(static_cast<unsigned char>(c)));
+            out += octal;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The id of the newest mount of this kind at `point`, or -1: the one just made. Later, whether it
+// is still mounted there, so that the share never unmounts another mounted at its folder since.
+long mountId(const std::string& point, long wanted = -1)
+{
+    FILE* table = std::fopen("/proc/self/mountinfo", "re");
+    if (!table)
+        return -1;
+    const std::string escaped = escapedPoint(point);
+    long found = -1;
+    char* line = nullptr;
+    size_t size = 0;
+    while (::getline(&line, &size, table) > 0) {
+        long id = -1;
+        char where[4096];
+        char kind[256];
+        const char* separator = std::strstr(line, " - ");
+        if (!separator || std::sscanf(line, "%ld %*d %*s %*s %4095s", &id, where) != 2
+            || std::sscanf(separator, " - %255s", kind) != 1)
+            continue;
+        if (escaped == where && std::string(kind) == "fuse.vyxshare" && (wanted < 0 || id == wanted))
+            found = id;
+    }
+    std::free(line);
+    std::fclose(table);
+    return found;
+}
+
+std::string g_point;
+long g_mount = -1;
+
+void unmount()
+{
+    if (g_mount < 0 || mountId(g_point, g_mount) != g_mount)
+        return;
+    if (::umount2(g_point.c_str(), MNT_DETACH) == 0)
+        return;
+    // Not root: as libfuse unmounts.
+    char* const argv[] = {const_cast<char*>("fusermount3"), const_cast<char*>("-u"), const_cast<char*>("-q"),
+                          const_cast<char*>("-z"), const_cast<char*>("--"), const_cast<char*>(g_point.c_str()),
+                          nullptr};
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, "fusermount3", nullptr, nullptr, argv, environ) == 0)
+        ::waitpid(pid, nullptr, 0);
+}
+
+// Once, whoever asks first: what waits is answered (a caller held there may be what keeps the test
+// from ending), the mount goes, and so does the share. A share unmounted lazily may still be held by
+// a process; leaving ends its calls (they fail) rather than leaving them to wait.
+[[noreturn]] void end(fuse_session* session)
+{
+    static std::mutex once;
+    once.lock();
+    setStopped(false);
+    unmount();
+    fuse_session_exit(session);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::_Exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: vyx-stalling-share <backing folder> <mount point>\n";
+    if (argc != 4) {
+        std::cerr << "usage: vyx-stalling-share <backing folder> <mount point> <test's process id>\n";
         return 2;
     }
+    // Signals that end the share are taken by a thread of its own; the threads made from here on
+    // inherit the mask.
+    sigset_t ending;
+    sigemptyset(&ending);
+    sigaddset(&ending, SIGTERM);
+    sigaddset(&ending, SIGINT);
+    sigaddset(&ending, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The test went before the line above: nothing would tell.
+    if (::getppid() != pid_t(std::atol(argv[3])))
+        return 1;
     g_backing = ::open(argv[1], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (g_backing < 0 || ::fchdir(g_backing) != 0) {
         std::cerr << "vyx-stalling-share: " << argv[1] << ": " << std::strerror(errno) << "\n";
@@ -291,16 +390,29 @@ int main(int argc, char** argv)
     // A file system of its own kind, as a network one shows in the mount table; every user may
     // reach it (the readers run as the test does, or as another user).
     char* fuseArgs[] = {argv[0], const_cast<char*>("-o"),
-                        const_cast<char*>("fsname=vyx-stalling-share,subtype=vyxshare,default_permissions"),
+                        const_cast<char*>("fsname=vyx-stalling-share,subtype=vyxshare,default_permissions,auto_unmount"),
                         nullptr};
     fuse_args args = FUSE_ARGS_INIT(3, fuseArgs);
     const fuse_operations ops = operations();
     fuse* share = fuse_new(&args, &ops, sizeof(ops), nullptr);
-    if (!share || fuse_mount(share, argv[2]) != 0) {
+    if (!share)
+        return 1;
+    // Named before it is mounted: once mounted, looking at it waits for this program's answer.
+    char* point = ::realpath(argv[2], nullptr);
+    g_point = point ? point : argv[2];
+    std::free(point);
+    if (fuse_mount(share, argv[2]) != 0) {
         std::cerr << "vyx-stalling-share: cannot mount " << argv[2] << "\n";
+        std::cout << "refused" << std::endl;
         return 1;
     }
+    g_mount = mountId(g_point);
     fuse_session* session = fuse_get_session(share);
+    std::thread([session, ending] {
+        int taken = 0;
+        sigwait(&ending, &taken);
+        end(session);
+    }).detach();
     std::thread commands([session] {
         std::string line;
         while (std::getline(std::cin, line)) {
@@ -316,13 +428,7 @@ int main(int argc, char** argv)
             }
             std::cout << "ok" << std::endl;
         }
-        // The test has gone: every waiting call is answered, and the share ends. A share unmounted
-        // lazily may still be held by a process; leaving ends its calls (they fail) rather than
-        // leaving them to wait.
-        setStopped(false);
-        fuse_session_exit(session);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::_Exit(0);
+        end(session);
     });
     std::cout << "mounted" << std::endl;
     const int result = fuse_loop_mt(share, 0);

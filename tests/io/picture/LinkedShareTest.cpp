@@ -56,9 +56,9 @@ protected:
 
 TEST_F(LinkedShareTest, ALinkOnAShareIntoAStalledOneHoldsTheStalledShareAlone)
 {
+    SKIP_WITHOUT_STALLING_SHARES();
     StallingShare stalled(m_dir.path(), QStringLiteral("stalled"));
-    if (!stalled.ready())
-        GTEST_SKIP() << qPrintable(stalled.whyNot());
+    ASSERT_TRUE(stalled.ready()) << qPrintable(stalled.whyNot());
     StallingShare linking(m_dir.path(), QStringLiteral("linking"));
     ASSERT_TRUE(linking.ready()) << qPrintable(linking.whyNot());
     photo(stalled.backingPath(QStringLiteral("first.png")), qRgb(10, 20, 30));

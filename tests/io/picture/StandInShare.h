@@ -56,7 +56,9 @@ public:
         EXPECT_TRUE(QDir().mkpath(m_folder));
         // As the kernel names it, links resolved.
         m_folder = QFileInfo(m_folder).canonicalFilePath();
-        if (kind != Kind::Listed) {
+        // Where shares can be mounted here, one that fails to is a fault (the test fails).
+        m_whyNot = kind == Kind::Listed ? QString() : StallingShare::unavailable();
+        if (kind != Kind::Listed && m_whyNot.isEmpty()) {
             m_stalling = std::make_unique<StallingShare>(parent);
             if (m_stalling->ready()) {
                 m_folder = m_stalling->folder();
@@ -64,10 +66,12 @@ public:
                 return;
             }
             m_whyNot = m_stalling->whyNot();
+            ADD_FAILURE() << qPrintable(m_whyNot);
             m_stalling.reset();
-            if (kind == Kind::Mounted)
-                return;
+            return;
         }
+        if (kind == Kind::Mounted)
+            return;
         list();
         holdRoot();
         m_ready = true;
@@ -87,7 +91,8 @@ public:
     StandInShare(const StandInShare&) = delete;
     StandInShare& operator=(const StandInShare&) = delete;
 
-    // False when a Mounted one could not mount (whyNot says why); nothing else then works.
+    // False when a Mounted one could not mount (whyNot says why; the test skips where no share
+    // can be mounted here); nothing else then works.
     bool ready() const { return m_ready; }
     const QString& whyNot() const { return m_whyNot; }
     bool mounted() const { return bool(m_stalling); }
