@@ -125,16 +125,17 @@ inline Run run(const std::vector<std::string>& arguments)
     return result;
 }
 
-// This executable's tests of `filter` (never those of this file) run where `hidden` is hidden:
-// they skip, saying why, and pass.
-inline void expectSkipped(const std::string& filter, Hidden hidden)
+// This executable's tests of `filter` (never those of this file, nor those of `needNoShare`, which
+// mount none and would only run again) run where `hidden` is hidden: they skip, saying why, and pass.
+inline void expectSkipped(const std::string& filter, Hidden hidden, const std::string& needNoShare = {})
 {
     const Run allowed = run({"unshare", "--mount", "--propagation", "private", "true"});
     if (allowed.status != 0)
         GTEST_SKIP() << "no mount namespace may be made here: " << allowed.output.constData();
     const std::string self = QFile::encodeName(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).toStdString();
     const Run shares = run({"unshare", "--mount", "--propagation", "private", "sh", "-c", hidingScript(hidden), "sh",
-                            self, "--gtest_filter=" + filter + "-*SharesWithoutFuse*"});
+                            self, "--gtest_filter=" + filter + "-*SharesWithoutFuse*"
+                                      + (needNoShare.empty() ? "" : ":" + needNoShare)});
     if (shares.status == 77)
         GTEST_SKIP() << "it cannot be hidden here: " << shares.output.constData();
     EXPECT_EQ(shares.status, 0) << shares.output.constData();

@@ -10,7 +10,8 @@ class PictureSharesWithoutFuseTest : public ::testing::TestWithParam<SharesWitho
 
 TEST_P(PictureSharesWithoutFuseTest, SkipSayingWhyAndTheRunPasses)
 {
-    SharesWithoutFuse::expectSkipped("*Share*", GetParam());
+    // The shares only listed in a stand-in mount table, and the pictures shared in memory.
+    SharesWithoutFuse::expectSkipped("*Share*", GetParam(), "*/Listed*:SharedPictures.*");
 }
 
 INSTANTIATE_TEST_SUITE_P(Hidden, PictureSharesWithoutFuseTest,
