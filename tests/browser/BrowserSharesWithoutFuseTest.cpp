@@ -10,7 +10,9 @@ class BrowserSharesWithoutFuseTest : public ::testing::TestWithParam<SharesWitho
 
 TEST_P(BrowserSharesWithoutFuseTest, SkipSayingWhyAndTheRunPasses)
 {
-    SharesWithoutFuse::expectSkipped("*Share*", GetParam());
+    // The shares only listed in a stand-in mount table, and a reader that only acts unanswering.
+    SharesWithoutFuse::expectSkipped("*Share*:PathField*", GetParam(),
+                                     "Photos/HeldShare*:UnansweringShareTest.*");
 }
 
 INSTANTIATE_TEST_SUITE_P(Hidden, BrowserSharesWithoutFuseTest,
