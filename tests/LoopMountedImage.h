@@ -17,9 +17,12 @@
 class LoopMountedImage
 {
 public:
-    // The image is written at `writtenAt` (never through a share that may stop), opened by the
-    // loop device as `openedAs` (the same file, through the share) and mounted at `point`.
-    LoopMountedImage(const QString& writtenAt, const QString& openedAs, const QString& point) : m_point(point)
+    // The image is written at `writtenAt` (never through a share that may stop), with the files of
+    // `filledFrom` if given, opened by the loop device as `openedAs` (the same file, through the
+    // share) and mounted at `point`.
+    LoopMountedImage(const QString& writtenAt, const QString& openedAs, const QString& point,
+                     const QString& filledFrom = QString())
+        : m_point(point)
     {
         m_whyNot = unavailable();
         if (!m_whyNot.isEmpty())
@@ -30,7 +33,10 @@ public:
             return;
         }
         image.close();
-        if (!run(QStringLiteral("mkfs.ext4"), {QStringLiteral("-q"), QStringLiteral("-F"), writtenAt}))
+        QStringList options{QStringLiteral("-q"), QStringLiteral("-F")};
+        if (!filledFrom.isEmpty())
+            options << QStringLiteral("-d") << filledFrom;
+        if (!run(QStringLiteral("mkfs.ext4"), options << writtenAt))
             return;
         if (!QDir().mkpath(point)) {
             m_whyNot = QStringLiteral("the folder %1 cannot be made").arg(point);

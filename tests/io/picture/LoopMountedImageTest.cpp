@@ -6,13 +6,24 @@
 #include "LoopMountedImage.h"
 #include "StallingShare.h"
 
+#include "ReadWatchdog.h"
+#include "SoundReadTime.h"
+#include "WindowPick.h"
+
 #include "io/picture/FileMounts.h"
+#include "io/picture/PictureReader.h"
+#include "io/picture/PictureReaderProcess.h"
+#include "io/picture/ReaderReaper.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -22,6 +33,42 @@ QString madeFolder(const QTemporaryDir& place, const QString& name)
     EXPECT_TRUE(QDir().mkpath(folder));
     return QFileInfo(folder).canonicalFilePath();
 }
+
+QString smallPhoto(const QString& path, QRgb colour)
+{
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(colour);
+    EXPECT_TRUE(picture.save(path, "PNG")) << qPrintable(path);
+    return path;
+}
+
+// The stand-in reader reads while one lives; when it goes, the share answers and the readers it
+// held end.
+class ImageReads
+{
+public:
+    explicit ImageReads(StallingShare& share) : m_share(share), m_letGoBefore(ReaderReaper::waiting())
+    {
+        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+        PictureReader::setProgram(QFileInfo(self).absolutePath() + QStringLiteral("/vyx-picture-reader-standin"));
+        PictureReader::setTimeLimit(soundReadMs);
+    }
+    ~ImageReads()
+    {
+        m_share.answerAgain();
+        ReadWatchdog watchdog([] {}, std::chrono::minutes(5));
+        while (ReaderReaper::waiting() > m_letGoBefore && !watchdog.fired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        PictureReader::setProgram(QString());
+        PictureReader::setTimeLimit(0);
+    }
+    ImageReads(const ImageReads&) = delete;
+    ImageReads& operator=(const ImageReads&) = delete;
+
+private:
+    StallingShare& m_share;
+    int m_letGoBefore;
+};
 
 } // namespace
 
@@ -97,4 +144,39 @@ TEST(LoopMountedImage, RealImageOnAShareIsTheShare)
     EXPECT_EQ(mounts.holderOf(imageMount.id), shareMount.id);
     EXPECT_EQ(imageMount.device, shareMount.device);
     EXPECT_TRUE(mounts.idsShowing({shareMount.device}).contains(imageMount.id));
+}
+
+// A pick in an image on a share that stopped answering, given up (Esc): its reader, held in the
+// image, holds the share's own files too: no reader starts for them while it is held.
+TEST(LoopMountedImage, AReaderHeldInAnImageHoldsTheSharesFiles)
+{
+    SKIP_WITHOUT_STALLING_SHARES();
+    if (const QString why = LoopMountedImage::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    const QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    StallingShare share(place.path());
+    ASSERT_TRUE(share.ready()) << qPrintable(share.whyNot());
+    const QString content = QDir(place.path()).filePath(QStringLiteral("content"));
+    ASSERT_TRUE(QDir().mkpath(content));
+    smallPhoto(QDir(content).filePath(QStringLiteral("inside.png")), qRgb(20, 40, 60));
+    const QString point = QDir(place.path()).filePath(QStringLiteral("image"));
+    const LoopMountedImage image(share.backingPath(QStringLiteral("photos.img")),
+                                 share.filePath(QStringLiteral("photos.img")), point, content);
+    if (!image.ready())
+        GTEST_SKIP() << qPrintable(image.whyNot());
+    smallPhoto(share.backingPath(QStringLiteral("beside.png")), qRgb(60, 40, 20));
+    const ImageReads reads(share);
+
+    share.stopAnswering();
+    QString reason;
+    ASSERT_TRUE(WindowPick::pickGivenUp(QDir(point).filePath(QStringLiteral("inside.png")), share, 1, {}, &reason));
+    const quint64 sent = PictureReaderProcess::requestsSent();
+    // A reader that started would wait in the share: a short limit ends it.
+    PictureReader::setTimeLimit(200);
+    EXPECT_TRUE(PictureReader::readFile(share.filePath(QStringLiteral("beside.png")), QSize(), nullptr, &reason)
+                    .isNull());
+    PictureReader::setTimeLimit(soundReadMs);
+    EXPECT_EQ(PictureReaderProcess::requestsSent(), sent) << "a reader started on the share of a held one";
+    EXPECT_TRUE(reason.endsWith(QStringLiteral("Try again when it answers."))) << qPrintable(reason);
 }
