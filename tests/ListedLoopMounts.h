@@ -51,6 +51,21 @@ public:
         backBy(loop, file);
         return id;
     }
+    // An ext4 file system at `point` on device `mapped` (an encrypted image opened) made of loop
+    // device `loop`, whose blocks come from `file`; its id.
+    QByteArray addMappedImage(const QString& point, const QString& file, const QByteArray& mapped, int loop)
+    {
+        const QByteArray id = add(point, "ext4", "/dev/mapper/vault");
+        m_lines.last().replace(" " + deviceOf(id) + " ", " " + mapped + " ");
+        const QString slave =
+            QDir(m_folder).filePath(QStringLiteral("block/%1/slaves/loop%2").arg(QString::fromLatin1(mapped)).arg(loop));
+        EXPECT_TRUE(QDir().mkpath(slave));
+        QFile number(QDir(slave).filePath(QStringLiteral("dev")));
+        EXPECT_TRUE(number.open(QIODevice::WriteOnly));
+        number.write("7:" + QByteArray::number(loop) + '\n');
+        backBy(loop, file);
+        return id;
+    }
     // The system's mount of that id made an ext4 image whose blocks come from `file`.
     void makeImage(const QByteArray& id, const QString& file, int loop)
     {

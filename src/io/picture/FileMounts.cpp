@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -99,19 +100,38 @@ QByteArray kernelText(const QByteArray& path)
     return text;
 }
 
-// The file a loop device's blocks come from, as the kernel names it; empty for any other device.
-// A partition of a loop device is a device of its own, whose parent holds the file.
-QByteArray backingFile(const QByteArray& devices, const FileMounts::Line& line)
+// The file a loop device's blocks come from, as the kernel names it; empty for a device whose
+// blocks are no file's. A partition of a loop device is a device of its own, whose parent holds
+// the file; a device made of others (an encrypted image opened, a volume group on one) has its
+// blocks from theirs.
+QByteArray backingFile(const QByteArray& devices, const QByteArray& device, int depth = 0)
 {
-    if (!line.source.startsWith("/dev/loop") && !line.mount.device.startsWith("7:"))
-        return QByteArray();
-    const QByteArray device = devices + '/' + line.mount.device;
-    QByteArray file = kernelText(device + "/loop/backing_file");
-    if (file.isEmpty())
-        file = kernelText(device + "/../loop/backing_file");
-    if (file.endsWith('\n'))
-        file.chop(1);
-    return file.startsWith('/') ? file : QByteArray();
+    for (const QByteArray& folder : {devices + '/' + device, devices + '/' + device + "/.."}) {
+        QByteArray file = kernelText(folder + "/loop/backing_file");
+        if (file.endsWith('\n'))
+            file.chop(1);
+        if (file.startsWith('/'))
+            return file;
+        if (depth >= 8)
+            continue;
+        DIR* slaves = ::opendir((folder + "/slaves").constData());
+        if (!slaves)
+            continue;
+        QByteArray found;
+        while (const dirent* entry = ::readdir(slaves)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const QByteArray slave = kernelText(folder + "/slaves/" + entry->d_name + "/dev").trimmed();
+            if (!slave.isEmpty())
+                found = backingFile(devices, slave, depth + 1);
+            if (!found.isEmpty())
+                break;
+        }
+        ::closedir(slaves);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QByteArray();
 }
 
 // Each file system whose blocks come from a file is held by the one that holds the file, found
@@ -122,7 +142,11 @@ void linkHolders(QList<FileMounts::Line>& lines, const QByteArray& devices)
     QList<qsizetype> holder(lines.size(), -1);
     bool any = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray file = backingFile(devices, lines.at(i));
+        // Only a block device's file system may have its blocks from a file.
+        const FileMounts::Line& line = lines.at(i);
+        if (!line.source.startsWith("/dev/") && !line.mount.device.startsWith("7:"))
+            continue;
+        const QByteArray file = backingFile(devices, line.mount.device);
         if (file.isEmpty())
             continue;
         const qsizetype found = deepestOver(lines, file);

@@ -100,6 +100,26 @@ TEST(LoopMountedImage, ImageOnAShareIsTheShareAndAnImageInItToo)
     EXPECT_FALSE(mounts.holdersAnswer(innerId));
 }
 
+// An encrypted image opened (a mapped device made of a loop device) is its file's file system too.
+TEST(LoopMountedImage, MappedImageOnAShareIsTheShare)
+{
+    const QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    const QString nas = madeFolder(place, QStringLiteral("nas"));
+    const QString vault = madeFolder(place, QStringLiteral("vault"));
+    ListedLoopMounts listed(place.path());
+    const QByteArray share = listed.addShare(nas);
+    const QByteArray vaultId = listed.addMappedImage(vault, nas + QStringLiteral("/vault.luks"), "254:7", 2);
+    listed.list();
+
+    const FileMounts mounts = FileMounts::current();
+    const FileMounts::Mount mount = mounts.mountOf(vault);
+    EXPECT_EQ(mount.id, vaultId);
+    EXPECT_FALSE(mounts.answersForSure(mount));
+    EXPECT_EQ(mounts.holderOf(vaultId), share);
+    EXPECT_EQ(mount.device, listed.deviceOf(share));
+}
+
 TEST(LoopMountedImage, ImageOnADiskAnswersAsTheDisk)
 {
     const QTemporaryDir place;
