@@ -136,7 +136,8 @@ QByteArray backingFile(const QByteArray& devices, const QByteArray& device, int 
 
 // Each file system whose blocks come from a file is held by the one that holds the file, found
 // by the file's name against the mount points alone (a look at the file would ask its file
-// system, which may not answer), and takes that one's device.
+// system, which may not answer; so would the loop device's own status, which looks at the file
+// for its device and inode), and takes that one's device.
 void linkHolders(QList<FileMounts::Line>& lines, const QByteArray& devices)
 {
     QList<qsizetype> holder(lines.size(), -1);
