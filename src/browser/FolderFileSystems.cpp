@@ -149,6 +149,7 @@ struct FolderFileSystems::Walk {
 FolderFileSystems FolderFileSystems::current()
 {
     FolderFileSystems mounts;
+    mounts.m_files = FileMounts::current();
     // "id parent major:minor root point ... - type source options"
     for (const QByteArray& text : procText("/proc/self/mountinfo").split('\n')) {
         const QList<QByteArray> fields = text.split(' ');
@@ -163,15 +164,16 @@ FolderFileSystems FolderFileSystems::current()
 bool FolderFileSystems::answers(const QByteArray& mountId) const
 {
     const auto mount = m_mounts.constFind(mountId);
-    return mount != m_mounts.cend() && FileMounts::answersForSure(mount->type);
+    return mount != m_mounts.cend() && FileMounts::answersForSure(mount->type) && m_files.holdersAnswer(mountId);
 }
 
 QSet<QByteArray> FolderFileSystems::doubtful(const QSet<QByteArray>& mounts) const
 {
     QSet<QByteArray> out;
     for (const QByteArray& mount : mounts) {
+        // A disk image is asked through the file system that holds its file.
         if (!answers(mount))
-            out.insert(mount);
+            out.insert(m_files.holderOf(mount));
     }
     return out;
 }

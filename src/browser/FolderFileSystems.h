@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/picture/FileMounts.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -13,7 +15,8 @@
 // through folders whose file system answers from this machine (a disk, memory); a step that
 // would ask another stops the walk there. A listing (the toolkit's file model lists so) opens the
 // folder and then looks at every entry, following links: it asks the folder's file system, the
-// roots of the mounts directly in it, and wherever the links in it lead.
+// roots of the mounts directly in it, and wherever the links in it lead. A file system whose
+// blocks come from a file (a disk image) asks the one that holds the file too, and is named by it.
 class FolderFileSystems
 {
 public:
@@ -38,4 +41,6 @@ private:
     QSet<QByteArray> doubtful(const QSet<QByteArray>& mounts) const;
 
     QHash<QByteArray, Mount> m_mounts;
+    // Which file systems hold the blocks of which (disk images mounted through loop devices).
+    FileMounts m_files;
 };

@@ -6,6 +6,10 @@
 #include <QMutex>
 #include <QSet>
 
+#include <algorithm>
+#include <utility>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -54,6 +58,8 @@ QList<FileMounts::Line> readTable(const QString& path)
         const qsizetype dash = fields.indexOf("-", 5);
         if (dash > 0 && dash + 1 < fields.size())
             line.type = unescaped(fields.at(dash + 1));
+        if (dash > 0 && dash + 2 < fields.size())
+            line.source = unescaped(fields.at(dash + 2));
         lines.append(line);
     }
     return lines;
@@ -67,11 +73,109 @@ bool liesUnder(const QByteArray& path, const QByteArray& point)
     return path.startsWith(point) && (path.size() == point.size() || path.at(point.size()) == '/');
 }
 
+// The line of the deepest mount point over `path`; of mounts stacked on one point the last
+// listed, on top.
+qsizetype deepestOver(const QList<FileMounts::Line>& lines, const QByteArray& path)
+{
+    qsizetype best = -1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (liesUnder(path, lines.at(i).point) && (best < 0 || lines.at(i).point.size() >= lines.at(best).point.size()))
+            best = i;
+    }
+    return best;
+}
+
+// What the kernel says in a file of its own (sysfs answers from memory, never from a share).
+QByteArray kernelText(const QByteArray& path)
+{
+    QByteArray text;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+        text.append(chunk, got);
+    ::close(fd);
+    return text;
+}
+
+// The file a loop device's blocks come from, as the kernel names it; empty for a device whose
+// blocks are no file's. A partition of a loop device is a device of its own, whose parent holds
+// the file; a device made of others (an encrypted image opened, a volume group on one) has its
+// blocks from theirs.
+QByteArray backingFile(const QByteArray& devices, const QByteArray& device, int depth = 0)
+{
+    for (const QByteArray& folder : {devices + '/' + device, devices + '/' + device + "/.."}) {
+        QByteArray file = kernelText(folder + "/loop/backing_file");
+        if (file.endsWith('\n'))
+            file.chop(1);
+        if (file.startsWith('/'))
+            return file;
+        if (depth >= 8)
+            continue;
+        DIR* slaves = ::opendir((folder + "/slaves").constData());
+        if (!slaves)
+            continue;
+        QByteArray found;
+        while (const dirent* entry = ::readdir(slaves)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            const QByteArray slave = kernelText(folder + "/slaves/" + entry->d_name + "/dev").trimmed();
+            if (!slave.isEmpty())
+                found = backingFile(devices, slave, depth + 1);
+            if (!found.isEmpty())
+                break;
+        }
+        ::closedir(slaves);
+        if (!found.isEmpty())
+            return found;
+    }
+    return QByteArray();
+}
+
+// Each file system whose blocks come from a file is held by the one that holds the file, found
+// by the file's name against the mount points alone (a look at the file would ask its file
+// system, which may not answer; so would the loop device's own status, which looks at the file
+// for its device and inode), and takes that one's device.
+void linkHolders(QList<FileMounts::Line>& lines, const QByteArray& devices)
+{
+    QList<qsizetype> holder(lines.size(), -1);
+    bool any = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Only a block device's file system may have its blocks from a file.
+        const FileMounts::Line& line = lines.at(i);
+        if (!line.source.startsWith("/dev/") && !line.mount.device.startsWith("7:"))
+            continue;
+        const QByteArray file = backingFile(devices, line.mount.device);
+        if (file.isEmpty())
+            continue;
+        const qsizetype found = deepestOver(lines, file);
+        if (found != i) {
+            holder[i] = found;
+            any = any || found >= 0;
+        }
+    }
+    if (!any)
+        return;
+    QList<QByteArray> ownDevices;
+    for (const FileMounts::Line& line : std::as_const(lines))
+        ownDevices.append(line.mount.device);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QList<qsizetype>& holders = lines[i].holders;
+        // An image inside an image: as deep as they go, never round in a circle.
+        for (qsizetype next = holder.at(i); next >= 0 && next != i && !holders.contains(next); next = holder.at(next))
+            holders.append(next);
+        if (!holders.isEmpty())
+            lines[i].mount.device = ownDevices.at(holders.last());
+    }
+}
 
 // Never freed: a reader let go of may be looked up while the program's statics are destroyed.
 struct Table {
     QMutex mutex;
     QString path;
+    QString devices;
     // The kernel's table held open: a poll on it says when a mount came or went.
     int watch = -1;
     std::shared_ptr<const QList<FileMounts::Line>> lines;
@@ -84,6 +188,7 @@ Table& table()
 }
 
 constexpr char kernelTable[] = "/proc/self/mountinfo";
+constexpr char kernelDevices[] = "/sys/dev/block";
 
 } // namespace
 
@@ -101,9 +206,11 @@ FileMounts FileMounts::current()
         if (state.watch < 0 || (::poll(&changed, 1, 0) > 0 && (changed.revents & (POLLPRI | POLLERR))))
             stale = true;
     }
-    if (stale)
-        state.lines = std::make_shared<const QList<Line>>(
-            readTable(state.path.isEmpty() ? QString::fromLatin1(kernelTable) : state.path));
+    if (stale) {
+        QList<Line> lines = readTable(state.path.isEmpty() ? QString::fromLatin1(kernelTable) : state.path);
+        linkHolders(lines, state.devices.isEmpty() ? QByteArray(kernelDevices) : QFile::encodeName(state.devices));
+        state.lines = std::make_shared<const QList<Line>>(std::move(lines));
+    }
     FileMounts mounts;
     mounts.m_lines = state.lines;
     mounts.m_named = !state.path.isEmpty();
@@ -116,7 +223,7 @@ FileMounts::Mount FileMounts::mountOf(const QString& path) const
         return {};
     const QByteArray resolved = CachedPathWalk::resolve(path, [this](const QByteArray& link) {
         const Line* line = lineOf(link);
-        return line && FileMounts::answersForSure(line->type);
+        return line && answers(*line);
     });
     const Line* line = lineOf(resolved);
     return line ? line->mount : Mount{};
@@ -153,15 +260,47 @@ QList<QByteArray> FileMounts::idsShowing(const QList<QByteArray>& devices) const
     return ids;
 }
 
+QByteArray FileMounts::holderOf(const QByteArray& id) const
+{
+    const Line* line = lineWithId(id);
+    return line && !line->holders.isEmpty() ? m_lines->at(line->holders.last()).mount.id : id;
+}
+
+bool FileMounts::holdersAnswer(const QByteArray& id) const
+{
+    const Line* line = lineWithId(id);
+    if (!line)
+        return true;
+    return std::all_of(line->holders.cbegin(), line->holders.cend(),
+                       [this](qsizetype holder) { return answersForSure(m_lines->at(holder).type); });
+}
+
+bool FileMounts::answersForSure(const Mount& mount) const
+{
+    const Line* line = lineWithId(mount.id);
+    return line && answers(*line);
+}
+
+bool FileMounts::answers(const Line& line) const
+{
+    return answersForSure(line.type) && holdersAnswer(line.mount.id);
+}
+
 const FileMounts::Line* FileMounts::lineOf(const QByteArray& resolved) const
 {
-    // The deepest mount point over it; of mounts stacked on one point the last listed, on top.
-    const Line* best = nullptr;
+    const qsizetype best = deepestOver(*m_lines, resolved);
+    return best < 0 ? nullptr : &m_lines->at(best);
+}
+
+const FileMounts::Line* FileMounts::lineWithId(const QByteArray& id) const
+{
+    if (!m_lines || id.isEmpty())
+        return nullptr;
     for (const Line& line : *m_lines) {
-        if (liesUnder(resolved, line.point) && (!best || line.point.size() >= best->point.size()))
-            best = &line;
+        if (line.mount.id == id)
+            return &line;
     }
-    return best;
+    return nullptr;
 }
 
 void FileMounts::setTable(const QString& mountInfoPath)
@@ -169,6 +308,14 @@ void FileMounts::setTable(const QString& mountInfoPath)
     Table& state = table();
     QMutexLocker lock(&state.mutex);
     state.path = mountInfoPath;
+    state.lines.reset();
+}
+
+void FileMounts::setBlockDevices(const QString& folder)
+{
+    Table& state = table();
+    QMutexLocker lock(&state.mutex);
+    state.devices = folder;
     state.lines.reset();
 }
 

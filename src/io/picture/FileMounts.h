@@ -16,6 +16,8 @@ public:
     struct Mount {
         // The kernel's numbers for the mount and for the device (file system) it shows:
         // a mount made again has new ones, a bind mount of the same file system the same device.
+        // A file system whose blocks come from a file (a disk image through a loop device) shares
+        // the fate of the one that holds the file: its device is that one's.
         QByteArray id;
         QByteArray device;
         QString point;
@@ -34,10 +36,24 @@ public:
     Mount mountOfLead(const QByteArray& id, const QByteArray& name) const;
     // The ids of the mounts that show one of `devices` (a bind mount is a mount of its own).
     QList<QByteArray> idsShowing(const QList<QByteArray>& devices) const;
+    // The mount of the file system that holds the file the blocks of the mount of that id come
+    // from (a disk image mounted through a loop device; of an image inside an image, the outer
+    // one's), else `id` itself: a look into the image asks that file system too.
+    QByteArray holderOf(const QByteArray& id) const;
+    // Whether the file systems holding the blocks of the mount of that id, if any, answer for
+    // sure (see answersForSure).
+    bool holdersAnswer(const QByteArray& id) const;
+    // Whether a look at that mount never waits on a server or a program gone away: its type
+    // answers, and so do those holding its blocks.
+    bool answersForSure(const Mount& mount) const;
 
     // The mountinfo file read (tests: a stand-in share), read again at each call; empty puts the
     // kernel's back.
     static void setTable(const QString& mountInfoPath);
+    // The folder read for the kernel's block devices by number ("7:0/loop/backing_file"), as
+    // /sys/dev/block is, read again at each call while a table is named (tests: a loop device
+    // and its file); empty puts the kernel's back.
+    static void setBlockDevices(const QString& folder);
     // A mountinfo field with its octal escapes ("\040" for a blank) decoded.
     static QString unescape(const QByteArray& field);
     static QByteArray unescapedField(const QByteArray& field);
@@ -49,10 +65,15 @@ public:
         Mount mount;
         QByteArray point;
         QByteArray type;
+        QByteArray source;
+        // The lines of the file systems holding this one's blocks, nearest first.
+        QList<qsizetype> holders;
     };
 
 private:
     const Line* lineOf(const QByteArray& resolved) const;
+    const Line* lineWithId(const QByteArray& id) const;
+    bool answers(const Line& line) const;
 
     std::shared_ptr<const QList<Line>> m_lines;
     bool m_named = false;

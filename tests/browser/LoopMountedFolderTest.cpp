@@ -1,0 +1,103 @@
+// A folder in a disk image mounted through a loop device is asked as the file system that holds
+// the image's file: while a NAS holding the image does not answer, going into the image is going
+// onto the NAS, and the browser never looks into it on the window's thread.
+
+#include "ListedLoopMounts.h"
+#include "LoopMountedImage.h"
+#include "StallingShare.h"
+
+#include "browser/FolderFileSystems.h"
+#include "io/picture/FileMounts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+QString canonicalFolder(const QTemporaryDir& place, const QString& name)
+{
+    const QString folder = QDir(place.path()).filePath(name);
+    EXPECT_TRUE(QDir().mkpath(folder));
+    return QFileInfo(folder).canonicalFilePath();
+}
+
+} // namespace
+
+// The file system the temporary folder lies on is listed as an image; its file, on a share, then
+// on a disk.
+TEST(LoopMountedFolder, ImageFolderIsAskedAsTheFileSystemOfItsFile)
+{
+    const QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    const QString photos = canonicalFolder(place, QStringLiteral("photos"));
+    const QByteArray own = FileMounts::current().mountOf(photos).id;
+    ASSERT_FALSE(own.isEmpty());
+    {
+        ListedLoopMounts listed(place.path());
+        const QByteArray share = listed.addShare(canonicalFolder(place, QStringLiteral("nas")));
+        listed.makeImage(own, canonicalFolder(place, QStringLiteral("nas")) + QStringLiteral("/photos.img"), 6);
+        listed.list();
+        const FolderFileSystems mounts = FolderFileSystems::current();
+        EXPECT_EQ(mounts.listingAsks(photos), QSet<QByteArray>{share});
+        EXPECT_FALSE(mounts.mayLook(photos));
+    }
+    {
+        ListedLoopMounts listed(place.path());
+        listed.addDisk(canonicalFolder(place, QStringLiteral("disk")));
+        listed.makeImage(own, canonicalFolder(place, QStringLiteral("disk")) + QStringLiteral("/photos.img"), 6);
+        listed.list();
+        const FolderFileSystems mounts = FolderFileSystems::current();
+        EXPECT_TRUE(mounts.listingAsks(photos).isEmpty());
+        EXPECT_TRUE(mounts.mayLook(photos));
+    }
+}
+
+// Going into a real image on a share that stopped answering: the browser's look at the folder
+// never reaches the share.
+TEST(LoopMountedFolder, RealImageOnAStoppedShareIsNotLookedInto)
+{
+    SKIP_WITHOUT_STALLING_SHARES();
+    if (const QString why = LoopMountedImage::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    const QTemporaryDir place;
+    ASSERT_TRUE(place.isValid());
+    StallingShare share(place.path());
+    ASSERT_TRUE(share.ready()) << qPrintable(share.whyNot());
+    const QString point = QDir(place.path()).filePath(QStringLiteral("image"));
+    const LoopMountedImage image(share.backingPath(QStringLiteral("photos.img")),
+                                 share.filePath(QStringLiteral("photos.img")), point);
+    if (!image.ready())
+        GTEST_SKIP() << qPrintable(image.whyNot());
+    const QByteArray shareId = FileMounts::current().mountOf(share.folder()).id;
+    ASSERT_FALSE(shareId.isEmpty());
+
+    share.stopAnswering();
+    std::atomic<bool> done = false;
+    QSet<QByteArray> asks;
+    bool mayLook = true;
+    std::thread browser([&] {
+        const FolderFileSystems mounts = FolderFileSystems::current();
+        asks = mounts.listingAsks(point);
+        mayLook = mounts.mayLook(point + QStringLiteral("/lost+found"));
+        done = true;
+    });
+    // Either the looks end, or one waits in the share (the fault).
+    bool waited = false;
+    while (!done && !waited) {
+        waited = share.waitingCalls() > 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    share.answerAgain();
+    browser.join();
+    EXPECT_FALSE(waited) << "the browser's look into the image waited on the share";
+    EXPECT_EQ(asks, QSet<QByteArray>{shareId});
+    EXPECT_FALSE(mayLook);
+}
