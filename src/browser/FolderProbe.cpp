@@ -19,7 +19,7 @@ QHash<QByteArray, std::weak_ptr<FolderProbe::State>>& probesUnderWay()
     return *probes;
 }
 
-void look(const QByteArray& folder, const std::shared_ptr<FolderProbe::State>& state)
+void lookAsTheModelWould(const QByteArray& folder, const std::shared_ptr<FolderProbe::State>& state)
 {
     struct stat status {};
     // The model's look-up of the folder makes a node for each folder of its path.
@@ -58,17 +58,7 @@ std::shared_ptr<FolderProbe> FolderProbe::start(const QString& folder, const QBy
     if (!state) {
         state = std::make_shared<State>();
         probes.insert(key, state);
-        std::thread([path, state] { look(path, state); }).detach();
+        std::thread([path, state] { lookAsTheModelWould(path, state); }).detach();
     }
     return std::shared_ptr<FolderProbe>(new FolderProbe(folder, state));
-}
-
-int FolderProbe::waiting()
-{
-    int count = 0;
-    for (const std::weak_ptr<State>& probe : std::as_const(probesUnderWay())) {
-        const std::shared_ptr<State> state = probe.lock();
-        count += state && !state->answered.load() ? 1 : 0;
-    }
-    return count;
 }

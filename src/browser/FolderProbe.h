@@ -23,9 +23,6 @@ public:
     // The look came back: the folder answers (or is gone, which the model tells).
     bool answered() const { return m_state->answered.load(); }
 
-    // Probes started on the main thread that have not come back (tests count).
-    static int waiting();
-
     struct State {
         std::atomic<bool> answered{false};
     };
