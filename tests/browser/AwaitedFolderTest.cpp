@@ -153,4 +153,31 @@ TEST_F(AwaitedFolderTest, APlaceAndBackOntoAStoppedShareAndElsewhereMeanwhile)
     ASSERT_NO_FATAL_FAILURE(expectListed(desktop, files, "Back once it answers"));
 }
 
+// A folder of the share whose row the share's folder listed before it stopped: its model knows it
+// and lists it at once (its listing waits on the model's own thread); the words say that it waits.
+TEST_F(AwaitedFolderTest, ADoubleClickOntoAFolderOfAStoppedShare)
+{
+    SKIP_WITHOUT_STALLING_SHARES();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    share = std::make_unique<StallingShare>(dir.path(), QStringLiteral("nas"));
+    ASSERT_TRUE(share->ready()) << qPrintable(share->whyNot());
+    QStringList files;
+    for (const QString& file : roads::photos(share->backingPath(QStringLiteral("album")), 6, qRgb(90, 200, 40)))
+        files << share->filePath(QStringLiteral("album/") + QFileInfo(file).fileName());
+    const QString album = share->filePath(QStringLiteral("album"));
+    ASSERT_NO_FATAL_FAILURE(start());
+    browser->navigateTo(share->folder());
+    ASSERT_NO_FATAL_FAILURE(roads::expectShown(browser.get(), share->folder(), {}, "the share", {album}));
+    share->stopAnswering();
+
+    ASSERT_NO_FATAL_FAILURE(step([&] { roads::doubleClick(browser.get(), album); }, "the double-click"));
+    ASSERT_TRUE(roads::waitUntil([&] { return awaited::words(browser.get()).contains(album); }))
+        << "the words \"" << qPrintable(awaited::words(browser.get())) << "\" do not name " << qPrintable(album);
+    EXPECT_TRUE(awaited::listing(browser.get(), album)) << qPrintable(browser->currentPath());
+    EXPECT_TRUE(awaited::fieldNames(browser.get(), album)) << qPrintable(awaited::field(browser.get()));
+    share->answerAgain();
+    ASSERT_NO_FATAL_FAILURE(expectListed(album, files, "once the share answers"));
+}
+
 } // namespace
