@@ -4,6 +4,9 @@
 #include "browser/ThumbnailLoader.h"
 #include "browser/VyxBrowserFileSystemModel.h"
 
+#include <QDir>
+#include <QFile>
+
 FileModelSet::FileModelSet(std::function<void(VyxBrowserFileSystemModel*)> prepare)
     : m_prepare(std::move(prepare)), m_loader(std::make_shared<ThumbnailLoader>())
 {
@@ -29,7 +32,7 @@ void FileModelSet::countFoldersAgain(const FolderFileSystems& mounts)
     for (Lister& lister : m_listers) {
         const QString folder = lister.model->rootPath();
         if (!folder.isEmpty() && folder != QLatin1String("."))
-            lister.asked += mounts.listingAsks(folder);
+            lister.asked += mounts.listing(folder, linksWalked).asks;
         watchIfSafe(lister);
     }
 }
@@ -45,8 +48,16 @@ void FileModelSet::watchIfSafe(const Lister& lister)
 VyxBrowserFileSystemModel* FileModelSet::modelFor(const QString& folder)
 {
     const FolderFileSystems mounts = FolderFileSystems::current();
+    return modelFor(folder, mounts, mounts.listing(folder, linksWalked));
+}
+
+VyxBrowserFileSystemModel* FileModelSet::modelFor(const QString& folder, const FolderFileSystems& mounts,
+                                                  const FolderFileSystems::Listing& listing)
+{
     countFoldersAgain(mounts);
-    const QSet<QByteArray> asks = mounts.listingAsks(folder);
+    QSet<QByteArray> asks = listing.asks;
+    if (!listing.whole)
+        asks.insert("links of " + QFile::encodeName(QDir::cleanPath(folder)));
     for (const Lister& lister : std::as_const(m_listers)) {
         if (lister.asked == asks)
             return lister.model;

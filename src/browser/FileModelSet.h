@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/FolderFileSystems.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QSet>
@@ -8,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class FolderFileSystems;
 class ThumbnailLoader;
 class VyxBrowserFileSystemModel;
 
@@ -33,6 +34,14 @@ public:
     // The model to list `folder` with. Each model's folder counts for it again first: a model
     // lists its folder again when it changes, and a share may have been mounted in it since.
     VyxBrowserFileSystemModel* modelFor(const QString& folder);
+    // The same, the folder's listing found already in that table (see FolderFileSystems::listing).
+    // A folder whose links were not all walked gets a model of its own: where they lead is not
+    // known, and a model that waits holds only that folder.
+    VyxBrowserFileSystemModel* modelFor(const QString& folder, const FolderFileSystems& mounts,
+                                        const FolderFileSystems::Listing& listing);
+
+    // The most links of one folder a folder change walks on the caller's thread.
+    static constexpr int linksWalked = 64;
 
     ThumbnailLoader* loader() const { return m_loader.get(); }
 

@@ -3,9 +3,12 @@
 #include "io/picture/FileMounts.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
+#include <QThread>
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
 #include <utility>
 
@@ -20,6 +23,14 @@ namespace {
 
 // The most links one name may lead through, as the kernel's own walk allows.
 constexpr int maxLinks = 40;
+
+std::atomic<quint64> s_linksWalkedOnMainThread{0};
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && app->thread() == QThread::currentThread();
+}
 
 class Fd
 {
@@ -282,10 +293,30 @@ bool FolderFileSystems::mayLook(const QString& path) const
 
 QSet<QByteArray> FolderFileSystems::listingAsks(const QString& folder) const
 {
+    return listing(folder, -1).asks;
+}
+
+QString FolderFileSystems::pointOf(const QByteArray& mountId) const
+{
+    const auto mount = m_mounts.constFind(mountId);
+    return mount == m_mounts.cend() ? QString() : QFile::decodeName(mount->point);
+}
+
+quint64 FolderFileSystems::linksWalkedOnMainThread()
+{
+    return s_linksWalkedOnMainThread.load();
+}
+
+FolderFileSystems::Listing FolderFileSystems::listing(const QString& folder, int links) const
+{
+    Listing out;
     Walk walked = walk(folder);
     QSet<QByteArray> asked = walked.passed;
-    if (!walked.whole || !answers(walked.endMount))
-        return doubtful(asked);
+    out.pathAnswers = walked.whole && doubtful(asked).isEmpty();
+    if (!walked.whole || !answers(walked.endMount)) {
+        out.asks = doubtful(asked);
+        return out;
+    }
     // The folder's own file system answers: what lies in it is looked at here without waiting.
     const QByteArray name = kernelName(walked.end);
     for (auto mount = m_mounts.cbegin(); mount != m_mounts.cend(); ++mount) {
@@ -297,8 +328,11 @@ QSet<QByteArray> FolderFileSystems::listingAsks(const QString& folder) const
     if (!entries) {
         if (listed >= 0)
             ::close(listed);
-        return doubtful(asked);
+        out.asks = doubtful(asked);
+        return out;
     }
+    const bool counted = onMainThread();
+    int walkedLinks = 0;
     while (const dirent* entry = ::readdir(entries)) {
         bool link = entry->d_type == DT_LNK;
         if (entry->d_type == DT_UNKNOWN) {
@@ -306,9 +340,18 @@ QSet<QByteArray> FolderFileSystems::listingAsks(const QString& folder) const
             link = ::fstatat(::dirfd(entries), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0
                    && S_ISLNK(status.st_mode);
         }
-        if (link)
-            asked += walk(QFile::decodeName(name + '/' + entry->d_name)).passed;
+        if (!link)
+            continue;
+        if (links >= 0 && walkedLinks >= links) {
+            out.whole = false;
+            break;
+        }
+        ++walkedLinks;
+        if (counted)
+            ++s_linksWalkedOnMainThread;
+        asked += walk(QFile::decodeName(name + '/' + entry->d_name)).passed;
     }
     ::closedir(entries);
-    return doubtful(asked);
+    out.asks = doubtful(asked);
+    return out;
 }

@@ -25,6 +25,21 @@ public:
 
     // The mounts that may not answer which a listing of `folder` asks.
     QSet<QByteArray> listingAsks(const QString& folder) const;
+    struct Listing {
+        // The mounts that may not answer which the listing asks, as far as they were found.
+        QSet<QByteArray> asks;
+        // A look at the folder itself (each folder of its path) asks only file systems that answer.
+        bool pathAnswers = false;
+        // Every link in the folder was walked: `asks` is all of them.
+        bool whole = true;
+    };
+    // As listingAsks, walking at most `links` of the folder's links (a folder of thousands of
+    // links, each walked a step at a time, would hold the caller for seconds).
+    Listing listing(const QString& folder, int links) const;
+    // Where the mount of that id is mounted; empty once it left the table.
+    QString pointOf(const QByteArray& mountId) const;
+    // How many links listings walked on the application's main thread, all told (tests count).
+    static quint64 linksWalkedOnMainThread();
     // Whether a look at `path` (its links followed) asks only file systems that answer.
     bool mayLook(const QString& path) const;
 

@@ -6,22 +6,62 @@
 #include "browser/DetailsViewDelegate.h"
 #include "browser/DeviceBrowserModel.h"
 #include "browser/FileModelSet.h"
+#include "browser/FolderFileSystems.h"
+#include "browser/FolderProbe.h"
 #include "browser/ThumbnailViewDelegate.h"
 #include "browser/VyxBrowserFileSystemModel.h"
 #include "style/KelStyleConfig.h"
 
 #include <QAction>
+#include <QByteArrayList>
 #include <QDir>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUndoStack>
+
+#include <algorithm>
 
 namespace {
 
 const QString browserLocationKey = QStringLiteral("BrowserLocation");
+
+// How soon the browser looks whether a probe came back, and how long a probe may take before the
+// browser says what it waits for (a share that answers comes back well before).
+constexpr int probeLookInterval = 20;
+constexpr int quietWait = 300;
+
+// Whether the model holds the folder's node already, found through its rows (which look at
+// nothing): the model shows such a folder without looking at its path again.
+bool knownTo(const QFileSystemModel* model, const QString& folder)
+{
+    QModelIndex at;
+    bool found = false;
+    for (int row = 0; row < model->rowCount(QModelIndex()) && !found; ++row) {
+        at = model->index(row, 0, QModelIndex());
+        found = at.data(QFileSystemModel::FileNameRole).toString() == QLatin1String("/");
+    }
+    const QStringList names = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& name : names) {
+        if (!found)
+            return false;
+        found = false;
+        for (int row = 0; row < model->rowCount(at) && !found; ++row) {
+            const QModelIndex child = model->index(row, 0, at);
+            if (child.data(QFileSystemModel::FileNameRole).toString() == name) {
+                at = child;
+                found = true;
+            }
+        }
+    }
+    return found;
+}
 
 void setButtonPixmap(QToolButton* button, char const* key)
 {
@@ -61,6 +101,20 @@ ImageBrowser::ImageBrowser(QWidget* parent)
     m_views << m_ui->imageDetailsView << m_ui->imageThumbnailsView;
     m_ui->imageDetailsView->hide();
 
+    m_nothing = new QStandardItemModel(this);
+    m_waitLabel = new QLabel(this);
+    m_waitLabel->setObjectName(QStringLiteral("waitWords"));
+    m_waitLabel->setWordWrap(true);
+    m_waitLabel->hide();
+    m_ui->verticalLayout->insertWidget(1, m_waitLabel);
+    m_probeTimer = new QTimer(this);
+    m_probeTimer->setInterval(probeLookInterval);
+    connect(m_probeTimer, &QTimer::timeout, this, &ImageBrowser::heedProbe);
+    m_wordsTimer = new QTimer(this);
+    m_wordsTimer->setSingleShot(true);
+    m_wordsTimer->setInterval(quietWait);
+    connect(m_wordsTimer, &QTimer::timeout, this, &ImageBrowser::sayWhatIsAwaited);
+
     m_places = new DeviceBrowserModel(this);
     // Attaching the model selects its first place; that must not become a history entry
     // before the browser shows anything.
@@ -72,16 +126,18 @@ ImageBrowser::ImageBrowser(QWidget* parent)
     m_placePath = m_places->data(m_places->index(0), Qt::UserRole).toString();
     m_ui->comboBox->installEventFilter(m_places);
 
-    // Handed on as it is: the browser looks at no folder of its own here, so that one on a mount
-    // that stopped answering does not hold the start. Only a folder the model found gone (a stick
-    // unplugged, a folder deleted), which would leave it in the process's working folder to be
-    // remembered next, is looked at again: its nearest existing parent is shown.
+    // Handed on as it is: the browser looks at no folder of its own here, and one on a mount that
+    // may not answer is probed first, so that a share that stopped answering does not hold the
+    // start. Only a folder the model found gone (a stick unplugged, a folder deleted), which
+    // would leave it in the process's working folder to be remembered next, is looked at again:
+    // its nearest existing parent is shown.
     showFolder(startFolder, false);
-    if (QDir::cleanPath(m_model->rootPath()) != QDir::cleanPath(startFolder)) {
+    if (m_awaited.isEmpty() && QDir::cleanPath(m_model->rootPath()) != QDir::cleanPath(startFolder)) {
         startFolder = ChangePathCommand::existingFolder(startFolder);
         showFolder(startFolder, false);
     }
-    m_placePath = startFolder;
+    if (m_awaited.isEmpty())
+        m_placePath = startFolder;
 
     auto* back = new QAction(tr("Back"), this);
     back->setShortcuts({QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Backspace)});
@@ -122,7 +178,7 @@ ImageBrowser::ImageBrowser(QWidget* parent)
 ImageBrowser::~ImageBrowser()
 {
     QSettings settings;
-    settings.setValue(browserLocationKey, m_model->rootPath());
+    settings.setValue(browserLocationKey, currentPath());
     // The views let go of the models before those that may wait for a share are left to it.
     for (QAbstractItemView* view : std::as_const(m_views))
         view->setModel(nullptr);
@@ -131,12 +187,13 @@ ImageBrowser::~ImageBrowser()
     delete m_ui;
 }
 
-void ImageBrowser::useModel(VyxBrowserFileSystemModel* model)
+void ImageBrowser::useModel(QAbstractItemModel* model)
 {
-    if (model == m_model)
+    if (m_views.first()->model() == model)
         return;
     QHeaderView* header = m_ui->imageDetailsView->header();
-    const QByteArray columns = m_model ? header->saveState() : QByteArray();
+    if (qobject_cast<VyxBrowserFileSystemModel*>(m_views.first()->model()))
+        m_columns = header->saveState();
     const auto kept = m_selections.constFind(model);
     QList<QItemSelectionModel*> made;
     for (qsizetype i = 0; i < m_views.size(); ++i) {
@@ -148,24 +205,122 @@ void ImageBrowser::useModel(VyxBrowserFileSystemModel* model)
             delete fresh;
             continue;
         }
-        connect(fresh, &QItemSelectionModel::currentChanged, this, &ImageBrowser::viewCurrentChanged);
+        if (model != m_nothing)
+            connect(fresh, &QItemSelectionModel::currentChanged, this, &ImageBrowser::viewCurrentChanged);
         made << fresh;
     }
     if (!made.isEmpty())
         m_selections.insert(model, made);
-    // The columns as the user left them (widths, sort).
-    if (!columns.isEmpty())
-        header->restoreState(columns);
-    m_model = model;
+    auto* files = qobject_cast<VyxBrowserFileSystemModel*>(model);
+    if (!files)
+        return;
+    if (!m_columns.isEmpty())
+        header->restoreState(m_columns);
+    m_model = files;
 }
 
 void ImageBrowser::showFolder(QString const& folder, bool redoing)
 {
     if (folder.isEmpty()) {
+        stopWaiting();
         showTop();
         return;
     }
-    useModel(m_models->modelFor(folder));
+    const FolderFileSystems mounts = FolderFileSystems::current();
+    const FolderFileSystems::Listing listing = mounts.listing(folder, FileModelSet::linksWalked);
+    VyxBrowserFileSystemModel* model = m_models->modelFor(folder, mounts, listing);
+    stopWaiting();
+    if (listing.asks.isEmpty() && listing.whole) {
+        present(model, folder, redoing);
+        return;
+    }
+    QByteArrayList asked(listing.asks.cbegin(), listing.asks.cend());
+    std::sort(asked.begin(), asked.end());
+    m_probe = FolderProbe::start(folder, asked.join(' '));
+    if (listing.pathAnswers) {
+        for (const QByteArray& mount : std::as_const(asked)) {
+            const QString point = mounts.pointOf(mount);
+            if (!point.isEmpty())
+                m_awaitedShares << point;
+        }
+    }
+    if (!listing.pathAnswers && !knownTo(model, folder)) {
+        // The model's look-up of the folder would look at each folder of its path here.
+        m_model = model;
+        m_awaited = folder;
+        m_awaitedRedoing = redoing;
+        useModel(m_nothing);
+        onPathChanged(folder);
+        if (redoing)
+            m_ui->lineEdit->clear();
+    } else {
+        present(model, folder, redoing);
+    }
+    m_probeTimer->start();
+    m_wordsTimer->start();
+}
+
+void ImageBrowser::stopWaiting()
+{
+    m_probe.reset();
+    m_awaited.clear();
+    m_awaitedShares.clear();
+    m_probeTimer->stop();
+    m_wordsTimer->stop();
+    m_waitLabel->hide();
+    m_waitLabel->clear();
+}
+
+void ImageBrowser::heedProbe()
+{
+    if (m_probe && !m_probe->answered())
+        return;
+    const QString awaited = m_awaited;
+    const bool redoing = m_awaitedRedoing;
+    const bool spoke = !m_waitLabel->isHidden();
+    stopWaiting();
+    if (awaited.isEmpty()) {
+        // The folder was listed meanwhile, and its listing waited: what came into it since (photos
+        // saved) is listed too, by listing it again (the model does not watch such a folder).
+        const QString shown = m_model->rootPath();
+        if (spoke && !shown.isEmpty()) {
+            m_model->setRootPath(QString());
+            m_model->setRootPath(shown);
+        }
+        return;
+    }
+    // It answered a moment ago: the model's look-up finds the folder in the kernel's caches.
+    const FolderFileSystems mounts = FolderFileSystems::current();
+    present(m_models->modelFor(awaited, mounts, mounts.listing(awaited, FileModelSet::linksWalked)), awaited, redoing);
+}
+
+void ImageBrowser::sayWhatIsAwaited()
+{
+    if (!m_probe || m_probe->answered())
+        return;
+    const QString folder = QDir::toNativeSeparators(m_probe->folder());
+    if (m_awaitedShares.isEmpty()) {
+        m_waitLabel->setText(tr("Waiting for \u201c%1\u201d to answer\u2026 Its pictures are listed as soon as it does; "
+                                "meanwhile another folder can be opened.")
+                                 .arg(folder));
+    } else {
+        QStringList shares;
+        for (const QString& share : std::as_const(m_awaitedShares))
+            shares << QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(share));
+        m_waitLabel->setText(tr("Waiting for the share %1 to answer\u2026 \u201c%2\u201d is listed as soon as it does.")
+                                 .arg(shares.join(QStringLiteral(", ")), folder));
+    }
+    m_waitLabel->show();
+}
+
+QString ImageBrowser::waitWords() const
+{
+    return m_waitLabel->isHidden() ? QString() : m_waitLabel->text();
+}
+
+void ImageBrowser::present(VyxBrowserFileSystemModel* model, QString const& folder, bool redoing)
+{
+    useModel(model);
     const QModelIndex index = m_model->index(folder);
     for (QAbstractItemView* view : std::as_const(m_views)) {
         view->setRootIndex(index);
@@ -183,6 +338,7 @@ void ImageBrowser::showFolder(QString const& folder, bool redoing)
 
 void ImageBrowser::showTop()
 {
+    useModel(m_model);
     for (QAbstractItemView* view : std::as_const(m_views))
         view->setRootIndex(QModelIndex());
     m_model->setRootPath(QString());
@@ -202,6 +358,8 @@ void ImageBrowser::displayCurrentPath() {}
 
 QString ImageBrowser::currentPath() const
 {
+    if (!m_awaited.isEmpty())
+        return m_awaited;
     return m_model->rootPath();
 }
 
@@ -213,7 +371,9 @@ void ImageBrowser::navigateTo(QModelIndex const& index)
 void ImageBrowser::navigateTo(QString const& folder)
 {
     const QModelIndex shown = m_views.first()->rootIndex();
-    const QString old = shown.isValid() && shown.model() == m_model ? m_model->filePath(shown) : QString();
+    QString old = shown.isValid() && shown.model() == m_model ? m_model->filePath(shown) : QString();
+    if (!m_awaited.isEmpty())
+        old = m_awaited;
     m_history->push(new ChangePathCommand(old, folder, this));
 }
 
@@ -240,6 +400,12 @@ void ImageBrowser::on_comboBox_currentIndexChanged(int index)
 
 void ImageBrowser::on_upButton_clicked()
 {
+    if (!m_awaited.isEmpty()) {
+        const QString parent = QFileInfo(m_awaited).path();
+        if (parent != m_awaited && (parent + QLatin1Char('/')).startsWith(m_placePath))
+            navigateTo(parent);
+        return;
+    }
     QString rootPath = m_model->rootPath();
     if (!rootPath.endsWith(QLatin1Char('/')))
         rootPath += QLatin1Char('/');
@@ -252,10 +418,17 @@ void ImageBrowser::on_upButton_clicked()
 
 void ImageBrowser::onPathChanged(QString path)
 {
-    if (!path.startsWith(m_placePath) && !m_placePath.startsWith(path)) {
+    // A place holds the folder by whole names: "/home/me" does not hold "/home/meg".
+    const auto holds = [&path](const QString& place) {
+        if (place.isEmpty())
+            return false;
+        return place.endsWith(QLatin1Char('/')) ? path.startsWith(place)
+                                                 : path == place || path.startsWith(place + QLatin1Char('/'));
+    };
+    if (!holds(m_placePath)) {
         for (int row = 0; row < m_places->rowCount(); ++row) {
             const QString p = m_places->data(m_places->index(row), Qt::UserRole).toString();
-            if (path.startsWith(p) || p.startsWith(path)) {
+            if (holds(p)) {
                 const QSignalBlocker blocker(m_ui->comboBox);
                 m_ui->comboBox->setCurrentIndex(row);
                 m_placePath = p;
@@ -263,7 +436,8 @@ void ImageBrowser::onPathChanged(QString path)
             }
         }
     }
-    m_ui->lePath->setText(path.mid(m_placePath.size())); // plain field
+    // A folder no place holds is named whole.
+    m_ui->lePath->setText(holds(m_placePath) ? path.mid(m_placePath.size()) : path); // plain field
 }
 
 void ImageBrowser::on_lineEdit_textChanged(QString)
@@ -277,6 +451,8 @@ void ImageBrowser::updateFilterItems(bool clearFilter)
         m_ui->lineEdit->clear();
     const QString filter = m_ui->lineEdit->text().toUpper();
     for (QAbstractItemView* view : std::as_const(m_views)) {
+        if (view->model() != m_model)
+            continue;
         const QModelIndex root = view->rootIndex();
         const int rows = m_model->rowCount(root);
         for (int row = 0; row < rows; ++row) {

@@ -10,9 +10,14 @@
 
 class DeviceBrowserModel;
 class FileModelSet;
+class FolderProbe;
+class QAbstractItemModel;
 class QAbstractItemView;
 class QAction;
 class QItemSelectionModel;
+class QLabel;
+class QStandardItemModel;
+class QTimer;
 class QUndoStack;
 class VyxBrowserFileSystemModel;
 namespace Ui {
@@ -23,6 +28,15 @@ class ImageBrowser;
 // thumbnail strip or a details list, with places, history, Up and a name filter. Folders are
 // listed by several file models (see FileModelSet), so that a share that stopped answering holds
 // no folder of another file system; the views follow the model of the folder shown.
+//
+// A folder whose listing may ask a file system that may not answer is looked at first by a probe
+// of its own thread (see FolderProbe). A folder whose path lies on such a file system and that its
+// model has not listed is given to the model only once the probe came back (the model's look-up
+// of a path it does not know looks on the window's thread): meanwhile the views list nothing, the
+// path field names the folder awaited, and, should the probe take longer than a moment, words
+// above the views say which folder or share is waited for. A folder the model may list at once
+// (its path on a disk, a share mounted in it) is listed, with the same words while its listing
+// waits.
 class ImageBrowser : public QWidget
 {
     Q_OBJECT
@@ -42,8 +56,12 @@ public:
     DeviceBrowserModel* placesModel() const { return m_places; }
     QUndoStack* history() const { return m_history; }
     QString placePath() const { return m_placePath; }
-    // The folder currently shown.
+    // The folder currently shown, or awaited (see awaitedFolder).
     QString currentPath() const;
+    // The folder the views wait to list (their model not asked yet), or empty.
+    QString awaitedFolder() const { return m_awaited; }
+    // The words saying what the browser waits for; empty while it waits for nothing.
+    QString waitWords() const;
     // Pushes a folder change onto the history (which runs it).
     void navigateTo(QModelIndex const& index);
     void navigateTo(QString const& folder);
@@ -72,16 +90,34 @@ public slots:
     void onActionDown();
 
 private:
-    // The views show `model`, each with the selection it had in it.
-    void useModel(VyxBrowserFileSystemModel* model);
+    // The views show `model` (a file model, or the empty one of a folder awaited), each with the
+    // selection it had in it.
+    void useModel(QAbstractItemModel* model);
+    // The views list `folder` with `model`, now.
+    void present(VyxBrowserFileSystemModel* model, QString const& folder, bool redoing);
+    // The probe came back: the folder awaited is listed, and the words go.
+    void heedProbe();
+    void sayWhatIsAwaited();
+    void stopWaiting();
     // The place and the path field follow the folder just shown, whichever model lists it.
     void followShownFolder();
 
     Ui::ImageBrowser* m_ui;
+    QLabel* m_waitLabel = nullptr;
+    QStandardItemModel* m_nothing = nullptr;
+    QTimer* m_probeTimer = nullptr;
+    QTimer* m_wordsTimer = nullptr;
+    std::shared_ptr<FolderProbe> m_probe;
+    QString m_awaited;
+    bool m_awaitedRedoing = false;
+    // The shares the probed folder's listing asks, where the folder itself does not lie on one.
+    QStringList m_awaitedShares;
+    // The details view's columns as the user left them in a file model (widths, sort).
+    QByteArray m_columns;
     std::unique_ptr<FileModelSet> m_models;
     VyxBrowserFileSystemModel* m_model = nullptr;
     // Each model's selections, one a view in the order of m_views.
-    QHash<VyxBrowserFileSystemModel*, QList<QItemSelectionModel*>> m_selections;
+    QHash<QAbstractItemModel*, QList<QItemSelectionModel*>> m_selections;
     DeviceBrowserModel* m_places = nullptr;
     QUndoStack* m_history = nullptr;
     QList<QAbstractItemView*> m_views;

@@ -28,6 +28,7 @@ class PathFieldTest : public ::testing::TestWithParam<std::tuple<Road, bool>>
 protected:
     void SetUp() override
     {
+        SKIP_WITHOUT_STALLING_SHARES();
         QSettings().remove(QStringLiteral("BrowserLocation"));
         home = TestHome::homeFolder();
         ASSERT_TRUE(network.isValid());
@@ -196,6 +197,7 @@ TEST_P(PathFieldTest, NamesTheFolderShown)
 // that holds both, whose listing asks both), each coming back to a folder it showed before.
 TEST(PathFieldAcrossModelsTest, NamesTheFolderShownWhicheverModelListsIt)
 {
+    SKIP_WITHOUT_STALLING_SHARES();
     QSettings().remove(QStringLiteral("BrowserLocation"));
     QTemporaryDir network(TestHome::homeFolder() + QStringLiteral("/network-XXXXXX"));
     ASSERT_TRUE(network.isValid());
