@@ -105,9 +105,8 @@ protected:
         EXPECT_TRUE(words) << qPrintable(name) << ": the status bar never said what the pick waits for";
         EXPECT_FALSE(busyPointer()) << "the busy pointer outlived the wait";
         EXPECT_FALSE(statusWords().contains(QStringLiteral("Esc"))) << qPrintable(statusWords());
-        ASSERT_EQ(boxes.texts.size(), before + 1) << qPrintable(boxes.texts.join('|'));
-        EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("the read was canceled"))) << qPrintable(boxes.texts.last());
-        EXPECT_TRUE(boxes.texts.last().contains(name)) << qPrintable(boxes.texts.last());
+        // The wait the user ended leaves no box to click away.
+        EXPECT_EQ(boxes.texts.size(), before) << qPrintable(boxes.texts.join('|'));
     }
 
     // The share stops answering; `first` is clicked and Esc ends its wait. The reader left held
