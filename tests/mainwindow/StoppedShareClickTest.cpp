@@ -126,7 +126,8 @@ protected:
             ASSERT_FALSE(HasFatalFailure());
             click(row(second));
             ASSERT_FALSE(watchdog.fired()) << "the click on " << qPrintable(second) << " waited for the share";
-            ASSERT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join('|'));
+            // The wait ended by Esc left none: this box is the second click's.
+            ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join('|'));
             // What the box says after its first line, which names the file's full path anyway.
             const QString reason = boxes.texts.last().section(QStringLiteral("\n\n"), 1);
             EXPECT_TRUE(reason.contains(second)) << qPrintable(boxes.texts.last());
@@ -136,7 +137,7 @@ protected:
             EXPECT_FALSE(watchdog.fired()) << "the click on the folder waited for the share";
             EXPECT_EQ(strip()->currentIndex(), row(QStringLiteral("sub")));
         }
-        EXPECT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join('|'));
+        EXPECT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join('|'));
         ASSERT_EQ(announced.count(), 2);
         EXPECT_EQ(announced.at(0).first().toString(), share->filePath(first));
         EXPECT_EQ(announced.at(1).first().toString(), share->filePath(second));
