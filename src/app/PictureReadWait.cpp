@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include <memory>
@@ -65,6 +66,40 @@ private:
     QMetaObject::Connection m_kept;
 };
 
+// The control beside the wait's words that ends it with the mouse: the keyboard may be with
+// another program (the one a file was dragged from), where Esc never reaches the window.
+class WaitStopButton
+{
+public:
+    explicit WaitStopButton(ModalWait* wait) : m_bar(s_bar)
+    {
+        if (!m_bar)
+            return;
+        m_button = new QPushButton(QCoreApplication::translate("PictureReadWait", "Stop"), m_bar);
+        m_button->setObjectName(PictureReadWait::stopControlName());
+        m_button->setToolTip(QCoreApplication::translate("PictureReadWait", "Stop reading the picture"));
+        // Taking no focus: a click leaves the keyboard where it was.
+        m_button->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(m_button, &QPushButton::clicked, wait, &ModalWait::stop);
+        m_bar->addPermanentWidget(m_button);
+        m_button->show();
+        wait->letThrough(m_button);
+    }
+    ~WaitStopButton()
+    {
+        if (m_bar && m_button) {
+            m_bar->removeWidget(m_button);
+            delete m_button;
+        }
+    }
+    WaitStopButton(const WaitStopButton&) = delete;
+    WaitStopButton& operator=(const WaitStopButton&) = delete;
+
+private:
+    QPointer<QStatusBar> m_bar;
+    QPointer<QPushButton> m_button;
+};
+
 } // namespace
 
 void PictureReadWait::install()
@@ -77,14 +112,19 @@ void PictureReadWait::sayIn(QStatusBar* bar)
     s_bar = bar;
 }
 
+QString PictureReadWait::stopControlName()
+{
+    return QStringLiteral("readWaitStop");
+}
+
 QString PictureReadWait::words(const QString& path)
 {
     // The name alone, as the thumbnail shows it: taken from the path, never from the file, whose
     // share may be the one that waits.
     const QString name = ShownText::name(path.section(QLatin1Char('/'), -1), 80);
     if (name.isEmpty())
-        return QCoreApplication::translate("PictureReadWait", "Reading the picture… Press Esc to stop.");
-    return QCoreApplication::translate("PictureReadWait", "Reading \"%1\"… Press Esc to stop.").arg(name);
+        return QCoreApplication::translate("PictureReadWait", "Reading the picture… Press Esc or click Stop to stop.");
+    return QCoreApplication::translate("PictureReadWait", "Reading \"%1\"… Press Esc or click Stop to stop.").arg(name);
 }
 
 PictureReadWait::Reading::Reading(const QString& path) : m_outer(s_reading)
@@ -117,6 +157,7 @@ void PictureReadWait::wait(const std::function<void()>& work, const std::functio
     ModalWait::Outcome outcome;
     {
         const Said said(words(s_reading));
+        const WaitStopButton stop(&wait);
         outcome = wait.exec();
     }
     {

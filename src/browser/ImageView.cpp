@@ -246,9 +246,9 @@ void ImageView::dropEvent(QDropEvent* event)
             m_sourcePath = m_dropPath;
             fit();
             update();
-        } else {
+        } else if (!PictureReader::wasCanceled(reason)) {
             // The user says why, after the drop has returned: the drag source is not kept
-            // waiting on the box.
+            // waiting on the box. A wait the user ended needs no word.
             const QString text = PictureFile::notOpenedMessage(m_dropPath, reason);
             QMetaObject::invokeMethod(
                 this,

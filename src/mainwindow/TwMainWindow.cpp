@@ -625,8 +625,10 @@ void TwMainWindow::imageChangedInBrowser(QString path)
     const PictureReadWait::Reading reading(path);
     QString reason;
     if (!m_core->setSourceImage(path, &reason)) {
-        // The image layer knows why (a damaged file, a picture above the size limit).
-        warn(PictureFile::notOpenedMessage(path, reason));
+        // The image layer knows why (a damaged file, a picture above the size limit); a wait the
+        // user ended needs no word.
+        if (!PictureReader::wasCanceled(reason))
+            warn(PictureFile::notOpenedMessage(path, reason));
         // The browser still has the file current: a click on it (after Esc on a slow read)
         // reads it again.
         m_ui->imageBrowser->offerCurrentImageAgain();

@@ -64,9 +64,8 @@ protected:
             EXPECT_FALSE(watchdog.fired()) << "the window waited for a share";
         }
         EXPECT_FALSE(taken);
-        ASSERT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join('|'));
-        for (const QString& text : std::as_const(boxes.texts))
-            EXPECT_TRUE(text.contains(QStringLiteral("the read was canceled"))) << qPrintable(text);
+        // Waits the user ended leave no box to click away.
+        EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join('|'));
     }
 
     // A pick and a drop of the pictures at `picked` and `dropped`, which the window takes: it says

@@ -70,8 +70,11 @@ protected:
         m_ticks = 0;
         m_tick.setInterval(10);
         QObject::connect(&m_tick, &QTimer::timeout, [this] {
-            if (++m_ticks == 5)
-                QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            if (++m_ticks != 5)
+                return;
+            if (ModalWait::isWaiting())
+                ++m_escapesInAWait;
+            QCoreApplication::postEvent(window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         });
         m_tick.start();
     }
@@ -88,6 +91,8 @@ protected:
     QString hanging;
     QTimer m_tick;
     int m_ticks = 0;
+    // Esc pressed while a read waited.
+    int m_escapesInAWait = 0;
 };
 
 TEST_F(PictureReadWaitTest, EscEndsAPickTheReaderHangsOnAndTheWindowWentOnMeanwhile)
@@ -107,8 +112,8 @@ TEST_F(PictureReadWaitTest, EscEndsAPickTheReaderHangsOnAndTheWindowWentOnMeanwh
     tick.stop();
     EXPECT_GE(ticks, 5);
     EXPECT_EQ(core()->sourceImage()->cacheKey(), before);
-    ASSERT_FALSE(boxes.texts.isEmpty());
-    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("the read was canceled"))) << qPrintable(boxes.texts.last());
+    // The wait the user ended leaves no box to click away.
+    EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join('|'));
 }
 
 TEST_F(PictureReadWaitTest, AReaderPastItsTimeIsRefusedWithThatReasonAndTheNextPickReads)
@@ -150,11 +155,10 @@ TEST_F(PictureReadWaitTest, EscEndsAPickAndADropWhoseReaderTheKillDoesNotEnd)
         EXPECT_FALSE(watchdog.fired()) << "Esc did not end the wait";
     }
     QCoreApplication::processEvents();
+    EXPECT_EQ(m_escapesInAWait, 2);
     EXPECT_FALSE(dropped);
     EXPECT_EQ(core()->sourceImage()->cacheKey(), before);
-    ASSERT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join('|'));
-    for (const QString& text : std::as_const(boxes.texts))
-        EXPECT_TRUE(text.contains(QStringLiteral("the read was canceled"))) << qPrintable(text);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join('|'));
 }
 
 TEST_F(PictureReadWaitTest, APickPastItsTimeWhoseReaderTheKillDoesNotEndIsRefusedAtItsLimit)
@@ -167,8 +171,9 @@ TEST_F(PictureReadWaitTest, APickPastItsTimeWhoseReaderTheKillDoesNotEndIsRefuse
         window->imageChangedInBrowser(hanging);
         EXPECT_FALSE(watchdog.fired()) << "the pick waited for a reader the kill did not end";
     }
+    // The kill did not end the reader: its file system holds it, and the refusal says so at once.
     ASSERT_FALSE(boxes.texts.isEmpty());
-    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("The picture's reader took longer than 1 s.")))
+    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("(a read of \"%1\" there still waits)").arg(hanging)))
         << qPrintable(boxes.texts.last());
     EXPECT_FALSE(UnendingKill::killed().empty());
 }
@@ -218,13 +223,13 @@ TEST_F(PictureReadWaitTest, AClickOnAThumbnailWhosePickWasCanceledReadsItAgain)
     };
 
     clickIt();
-    ASSERT_EQ(boxes.texts.size(), 1);
-    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("the read was canceled"))) << qPrintable(boxes.texts.last());
+    ASSERT_EQ(m_escapesInAWait, 1) << "the click's pick did not wait";
     ASSERT_EQ(strip->currentIndex(), item);
 
     clickIt();
-    ASSERT_EQ(boxes.texts.size(), 2) << "a click on the file whose pick was canceled read nothing";
-    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("the read was canceled"))) << qPrintable(boxes.texts.last());
+    ASSERT_EQ(m_escapesInAWait, 2) << "a click on the file whose pick was canceled read nothing";
+    // Waits the user ended leave no box to click away.
+    EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join('|'));
 }
 
 // The browser announces a pick as the mouse goes down, before its view selects the thumbnail: the
@@ -271,8 +276,8 @@ TEST_F(PictureReadWaitTest, AThumbnailClickedShowsPickedBusyAndNamedWhileItsPick
     EXPECT_TRUE(highlighted) << "the thumbnail clicked was not highlighted while its pick waited";
     EXPECT_TRUE(busy) << "no busy pointer while the pick waited";
     EXPECT_TRUE(named) << "the status bar never said what the pick waits for";
-    ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join('|'));
-    EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("the read was canceled"))) << qPrintable(boxes.texts.last());
+    EXPECT_TRUE(escaped) << "the pick's wait never showed all its signs";
+    EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join('|'));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(window->statusBar()->currentMessage().contains(QStringLiteral("slow.hang.png")));
     EXPECT_TRUE(strip->selectionModel()->isSelected(item));
@@ -364,7 +369,8 @@ TEST_F(PictureReadWaitTest, AShareReachedThroughALinkThatHoldsItsReaderHoldsNoLo
     }
     QCoreApplication::processEvents();
     ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join('|'));
-    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("took longer than"))) << qPrintable(boxes.texts.first());
+    EXPECT_TRUE(boxes.texts.first().contains(QStringLiteral("(a read of \"%1\" there still waits)").arg(held)))
+        << qPrintable(boxes.texts.first());
     EXPECT_EQ(core()->sourceImage()->size(), QSize(4, 3));
     EXPECT_EQ(core()->sourceImage()->pixel(1, 1), qRgb(10, 200, 30));
     // Taken: its picture was read.
@@ -392,9 +398,8 @@ TEST_F(PictureReadWaitTest, ThreePicksEndedByEscOnAFileThatHoldsItsReaderHoldOne
             QTest::qWait(10);
         EXPECT_FALSE(watchdog.fired()) << "Esc did not end the wait";
     }
-    ASSERT_EQ(boxes.texts.size(), 3) << qPrintable(boxes.texts.join('|'));
-    for (const QString& text : std::as_const(boxes.texts))
-        EXPECT_TRUE(text.contains(QStringLiteral("the read was canceled"))) << qPrintable(text);
+    EXPECT_EQ(m_escapesInAWait, 3);
+    EXPECT_TRUE(boxes.texts.isEmpty()) << qPrintable(boxes.texts.join('|'));
     EXPECT_LE(PictureReaderProcess::requestsSent() - before, 1u);
     EXPECT_EQ(UnendingKill::killed().size(), 1u);
 }

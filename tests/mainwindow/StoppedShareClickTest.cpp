@@ -105,9 +105,8 @@ protected:
         EXPECT_TRUE(words) << qPrintable(name) << ": the status bar never said what the pick waits for";
         EXPECT_FALSE(busyPointer()) << "the busy pointer outlived the wait";
         EXPECT_FALSE(statusWords().contains(QStringLiteral("Esc"))) << qPrintable(statusWords());
-        ASSERT_EQ(boxes.texts.size(), before + 1) << qPrintable(boxes.texts.join('|'));
-        EXPECT_TRUE(boxes.texts.last().contains(QStringLiteral("the read was canceled"))) << qPrintable(boxes.texts.last());
-        EXPECT_TRUE(boxes.texts.last().contains(name)) << qPrintable(boxes.texts.last());
+        // The wait the user ended leaves no box to click away.
+        EXPECT_EQ(boxes.texts.size(), before) << qPrintable(boxes.texts.join('|'));
     }
 
     // The share stops answering; `first` is clicked and Esc ends its wait. The reader left held
@@ -127,7 +126,8 @@ protected:
             ASSERT_FALSE(HasFatalFailure());
             click(row(second));
             ASSERT_FALSE(watchdog.fired()) << "the click on " << qPrintable(second) << " waited for the share";
-            ASSERT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join('|'));
+            // The wait ended by Esc left none: this box is the second click's.
+            ASSERT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join('|'));
             // What the box says after its first line, which names the file's full path anyway.
             const QString reason = boxes.texts.last().section(QStringLiteral("\n\n"), 1);
             EXPECT_TRUE(reason.contains(second)) << qPrintable(boxes.texts.last());
@@ -137,7 +137,7 @@ protected:
             EXPECT_FALSE(watchdog.fired()) << "the click on the folder waited for the share";
             EXPECT_EQ(strip()->currentIndex(), row(QStringLiteral("sub")));
         }
-        EXPECT_EQ(boxes.texts.size(), 2) << qPrintable(boxes.texts.join('|'));
+        EXPECT_EQ(boxes.texts.size(), 1) << qPrintable(boxes.texts.join('|'));
         ASSERT_EQ(announced.count(), 2);
         EXPECT_EQ(announced.at(0).first().toString(), share->filePath(first));
         EXPECT_EQ(announced.at(1).first().toString(), share->filePath(second));

@@ -145,7 +145,7 @@ bool onWindowThread()
 
 QString canceledReason()
 {
-    return QStringLiteral("The picture was not read: the read was canceled.");
+    return PictureReaderProcess::canceledReason();
 }
 
 // No reader starts for a file on a file system where one the program let go of is held by the
@@ -175,12 +175,26 @@ bool mountAnswers(const ReadPlace& place, const QString& path, const std::functi
 // whose reader let go of has ended since.
 constexpr int heldBackAtMost = 4;
 
+// A read stopped at its limit let its reader go where it waited: once that reader has had the time
+// it may take to end, a file system that still holds it is what the read waited for, and the
+// refusal says so as the next read of the file system would. A reader that ended keeps the
+// limit's words.
+void tellWhetherHeld(const ReadPlace& place, const QString& path, const std::function<bool()>& giveUp,
+                     QString* reason)
+{
+    QString words;
+    if (ReaderReaper::await(place.mount(), path, giveUp, &words) == ReaderReaper::Hold::Held)
+        *reason = words;
+}
+
 // The read on `reader`, once its file system answers; the reader's walk steps onto none where a
 // reader let go of may wait (a link may lead there from a file system that answers), and the read
-// then waits for that one as for its own. *asked: whether the reader was asked at all.
+// then waits for that one as for its own. *asked: whether the reader was asked at all. `tellHeld`:
+// a read the user waits for says whether its limit ran out on a file system that stopped
+// answering.
 bool readWhereAnswering(PictureReaderProcess& reader, PictureRequest request, int limit, ReadPlace& place,
                         const std::function<bool()>& giveUp, PictureReply* reply, QList<QImage>* images,
-                        QString* reason, bool* asked)
+                        QString* reason, bool* asked, bool tellHeld = false)
 {
     *asked = false;
     for (int attempt = 0; attempt < heldBackAtMost; ++attempt) {
@@ -191,6 +205,8 @@ bool readWhereAnswering(PictureReaderProcess& reader, PictureRequest request, in
         *reply = PictureReply();
         if (reader.run(request, limit, reply, images, reason, &place))
             return true;
+        if (tellHeld && reader.timedOut())
+            tellWhetherHeld(place, request.path, giveUp, reason);
         if (!reply->heldBack)
             return false;
     }
@@ -233,7 +249,8 @@ bool runThroughWait(const PictureReader::Wait& wait, const PictureRequest& reque
             bool asked = false;
             const bool done =
                 readWhereAnswering(*read->reader, read->request, read->limit, *read->place,
-                                   [read] { return read->canceled.load(); }, &answer, &pictures, &why, &asked);
+                                   [read] { return read->canceled.load(); }, &answer, &pictures, &why, &asked,
+                                   true);
             std::lock_guard lock(read->mutex);
             read->done = done;
             read->reply = answer;
@@ -378,6 +395,11 @@ QImage PictureReader::readBytes(const QByteArray& bytes, qint64 pixelCap, QSize 
     request.pixelCap = pixelCap;
     request.fitInto = fitInto;
     return firstImage(request, nullptr, reason);
+}
+
+bool PictureReader::wasCanceled(const QString& reason)
+{
+    return reason == canceledReason();
 }
 
 qint64 PictureReader::defaultPixelCap()

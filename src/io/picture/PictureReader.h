@@ -34,6 +34,9 @@ public:
     // as readLibraryFile reads it; *reason is the refusal of Qt's readers.
     static QImage readThumbnail(const QString& path, QSize fitInto, QSize* fullSize = nullptr,
                                 QString* reason = nullptr);
+    // Whether a read's refusal `reason` says only that the read was ended before it had (the user
+    // ended its wait): nothing for the user to be told.
+    static bool wasCanceled(const QString& reason);
     // The cap of every picture from outside.
     static qint64 defaultPixelCap();
     // Bytes through Qt's raster readers, within `pixelCap` pixels; with a valid `fitInto` no

@@ -231,7 +231,7 @@ QString unansweredReason(ReaderChannel::Result result, int timeLimitMs)
     if (result == ReaderChannel::Result::TimedOut)
         return QStringLiteral("The picture's reader took longer than %1 s.").arg((timeLimitMs + 999) / 1000);
     if (result == ReaderChannel::Result::Canceled)
-        return QStringLiteral("The picture was not read: the read was canceled.");
+        return PictureReaderProcess::canceledReason();
     return QStringLiteral("The picture's reader gave no picture.");
 }
 
@@ -285,6 +285,11 @@ QString PictureReaderProcess::otherVersionReason()
 {
     return QStringLiteral("The picture's reader is from another version of Vyx-Solenne. "
                           "Restart Vyx-Solenne to read pictures again.");
+}
+
+QString PictureReaderProcess::canceledReason()
+{
+    return QStringLiteral("The picture was not read: the read was canceled.");
 }
 
 bool PictureReaderProcess::start(QString* reason)
@@ -342,7 +347,7 @@ void PictureReaderProcess::closeChannel()
     }
 }
 
-void PictureReaderProcess::stop(const QString& stalledOn, ReadPlace* place, qint64 claimedPixels)
+void PictureReaderProcess::stop(const QString& stalledOn, ReadPlace* place, qint64 claimedPixels, qint64 silentMs)
 {
     const pid_t pid = m_pid.exchange(-1);
     if (pid > 0 && !stalledOn.isEmpty()) {
@@ -352,7 +357,7 @@ void PictureReaderProcess::stop(const QString& stalledOn, ReadPlace* place, qint
         closeChannel();
         if (!endedWithin(pid, killedGraceMs, nullptr))
             ReaderReaper::letGo(pid, stalledOn, place ? place->mount() : FileMounts::Mount(),
-                                endingTimeFor(claimedPixels));
+                                endingTimeFor(claimedPixels), silentMs);
         return;
     }
     closeChannel();
@@ -386,12 +391,16 @@ bool PictureReaderProcess::run(const PictureRequest& request, int timeLimitMs, P
     if (!place)
         place = &ownPlace.emplace(request.path);
     m_canceled = false;
+    m_timedOut = false;
     // A cancel that came before the read began still ends it; none outlives the read.
     const auto forget = qScopeGuard([this] { m_cancel = false; });
     // The limit holds for the whole read: a reader that does not take the request uses it up too.
     const int baseLimitMs = timeLimitMs;
     QElapsedTimer started;
     started.start();
+    // Since the reader last said something: a reader stopped has waited at least that long.
+    QElapsedTimer heard;
+    heard.start();
     QDeadlineTimer deadline(timeLimitMs);
     const QByteArray frame = request.encode();
     ReaderChannel::Result sent = ReaderChannel::Result::Closed;
@@ -405,7 +414,7 @@ bool PictureReaderProcess::run(const PictureRequest& request, int timeLimitMs, P
             ::close(handedBack);
         // A frame cut short leaves the reader in the middle of it.
         if (sent != ReaderChannel::Result::Done && sent != ReaderChannel::Result::Refused)
-            stop(stoppedInRead(sent) ? request.path : QString(), place);
+            stop(stoppedInRead(sent) ? request.path : QString(), place, 0, heard.elapsed());
     }
     if (sent == ReaderChannel::Result::Refused) {
         *reason = QStringLiteral("The picture is too large to be read.");
@@ -419,6 +428,7 @@ bool PictureReaderProcess::run(const PictureRequest& request, int timeLimitMs, P
         ++s_requestsSent;
     if (sent != ReaderChannel::Result::Done) {
         m_canceled = sent == ReaderChannel::Result::Canceled;
+        m_timedOut = sent == ReaderChannel::Result::TimedOut;
         *reason = unansweredReason(sent, timeLimitMs);
         return false;
     }
@@ -428,10 +438,12 @@ bool PictureReaderProcess::run(const PictureRequest& request, int timeLimitMs, P
     // Claims come first: the limit follows the pixels the picture's header claims, as the
     // reader's data limit does, from the read's start.
     qint64 claimedPixels = 0;
+    heard.restart();
     for (;;) {
         received = m_channel.receive(&answer, &memory, remainingMs(deadline), &m_cancel);
         if (received != ReaderChannel::Result::Done || memory >= 0)
             break;
+        heard.restart();
         if (PictureReply::isLead(answer)) {
             follow(place, answer);
             continue;
@@ -460,8 +472,9 @@ bool PictureReaderProcess::run(const PictureRequest& request, int timeLimitMs, P
             }
             return false;
         }
-        stop(stoppedInRead(received) ? request.path : QString(), place, claimedPixels);
+        stop(stoppedInRead(received) ? request.path : QString(), place, claimedPixels, heard.elapsed());
         m_canceled = received == ReaderChannel::Result::Canceled;
+        m_timedOut = received == ReaderChannel::Result::TimedOut;
         *reason = unansweredReason(received, timeLimitMs);
         return false;
     }

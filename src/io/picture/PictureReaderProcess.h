@@ -39,6 +39,8 @@ public:
     // Drops a cancel that came after the read it meant had ended (not while a read runs).
     void forgetCancel() { m_cancel = false; }
     bool wasCanceled() const { return m_canceled; }
+    // Whether the last read was stopped at its time limit, its reader let go of where it was.
+    bool timedOut() const { return m_timedOut; }
 
     const QString& program() const { return m_program; }
     // The reader's process id, -1 while none runs (tests).
@@ -66,12 +68,16 @@ public:
     static quint64 requestsSent();
     // Why a reader of another build is refused.
     static QString otherVersionReason();
+    // The words of a read the program or the user ended before it did.
+    static QString canceledReason();
 
 private:
     bool start(QString* reason);
     // `stalledOn`: the file the read was on when its time ran out or it was canceled, if it was,
-    // and `place` where it was; `claimedPixels`, what its picture claimed so far.
-    void stop(const QString& stalledOn = QString(), ReadPlace* place = nullptr, qint64 claimedPixels = 0);
+    // and `place` where it was; `claimedPixels`, what its picture claimed so far; `silentMs`, how
+    // long the reader had said nothing.
+    void stop(const QString& stalledOn = QString(), ReadPlace* place = nullptr, qint64 claimedPixels = 0,
+              qint64 silentMs = 0);
     void closeChannel();
     // The frames the reader sent and the read did not take: the last lead among them moves
     // `place`.
@@ -85,4 +91,5 @@ private:
     ReaderChannel m_channel;
     std::atomic<bool> m_cancel{false};
     bool m_canceled = false;
+    bool m_timedOut = false;
 };

@@ -164,15 +164,16 @@ QString heldWords(const LetGo& reader, const QString& path, ReaperClock::time_po
 
 } // namespace
 
-void ReaderReaper::letGo(pid_t pid, const QString& stalledOn, const FileMounts::Mount& mount, int endingMs)
+void ReaderReaper::letGo(pid_t pid, const QString& stalledOn, const FileMounts::Mount& mount, int endingMs,
+                         qint64 silentMs)
 {
     if (pid <= 0)
         return;
     Reaped& state = reaped();
     std::lock_guard lock(state.mutex);
     const ReaperClock::time_point now = ReaperClock::now();
-    state.waiting.push_back(
-        {pid, 0, stalledOn, mount, now, now + std::chrono::milliseconds(std::max(0, endingMs))});
+    state.waiting.push_back({pid, 0, stalledOn, mount, now - std::chrono::milliseconds(std::max<qint64>(0, silentMs)),
+                             now + std::chrono::milliseconds(std::max(0, endingMs))});
     reapEnded(state);
     if (state.looking || std::none_of(state.waiting.cbegin(), state.waiting.cend(),
                                       [](const LetGo& waiting) { return waiting.pid > 0; }))

@@ -30,9 +30,10 @@ public:
 
     // Takes `pid`, already killed; it is reaped once it has ended. `stalledOn` names the file it
     // was reading when it was stopped, if it was, and `mount` the file system that read was on;
-    // `endingMs` is the time it may take to end.
+    // `endingMs` is the time it may take to end; `silentMs`, how long it had said nothing when
+    // it was stopped (its file system has not answered it for at least that long).
     static void letGo(pid_t pid, const QString& stalledOn = QString(), const FileMounts::Mount& mount = {},
-                      int endingMs = 0);
+                      int endingMs = 0, qint64 silentMs = 0);
     // A read of `path` on `mount` the window gave up on (Esc) whose reader its own thread is still
     // to stop: counted as a reader let go of until settle(); a reader it lets go of then counts
     // itself.
