@@ -32,7 +32,6 @@ protected:
         QSettings().remove(QStringLiteral("BrowserLocation"));
         home = TestHome::homeFolder();
         ASSERT_TRUE(network.isValid());
-        SKIP_WITHOUT_STALLING_SHARES();
         holderName = QFileInfo(network.path()).fileName();
         share = std::make_unique<StallingShare>(network.path(), QStringLiteral("nas"));
         ASSERT_TRUE(share->ready()) << qPrintable(share->whyNot());
@@ -202,7 +201,6 @@ TEST(PathFieldAcrossModelsTest, NamesTheFolderShownWhicheverModelListsIt)
     QTemporaryDir network(TestHome::homeFolder() + QStringLiteral("/network-XXXXXX"));
     ASSERT_TRUE(network.isValid());
     const QString holder = QStringLiteral("/") + QFileInfo(network.path()).fileName();
-    SKIP_WITHOUT_STALLING_SHARES();
     StallingShare first(network.path(), QStringLiteral("nas"));
     ASSERT_TRUE(first.ready()) << qPrintable(first.whyNot());
     StallingShare second(network.path(), QStringLiteral("backup"));
