@@ -158,7 +158,9 @@ struct ThumbnailLoader::Shared {
     };
 
     // The next request to read, off the queue: of files on mounts that answer, the newest
-    // folder's first; else one whose mount has a reader ending. Files on a mount with a held
+    // folder's first; else one whose mount has a reader ending. Each file system has `threads`
+    // reads; other folders' files are read only while fewer than `threads` reads are under way, so
+    // that only the folder shown reads beside reads elsewhere (which may wait in a share). Files on a mount with a held
     // reader are set aside. None when each left waits for a read of its file under way, whose
     // thread takes it next.
     std::optional<Taken> take()
@@ -176,6 +178,8 @@ struct ThumbnailLoader::Shared {
                 continue;
             }
             const bool newest = request.folder == newestFolder;
+            if (!newest && reading.size() >= threads)
+                continue;
             if (hold == ReaderReaper::Hold::Ending) {
                 if (ending < 0 || (newest && queue.at(ending).folder != newestFolder))
                     ending = i;
@@ -210,22 +214,29 @@ struct ThumbnailLoader::Shared {
             readsOn.remove(request.fileSystem);
     }
 
-    // Reads that could begin now: on each file system with queued files, its free slots.
+    // Reads that could begin now (as take() allows them): on each file system with queued files,
+    // its free slots; other folders' than the newest only while fewer than `threads` are read.
     int readsWaitingForAThread() const
     {
         QHash<QByteArray, int> free;
+        qsizetype othersFree = threads - reading.size();
+        int reads = 0;
         for (Request const& request : queue) {
             if (reading.contains(request.path))
                 continue;
             auto it = free.find(request.fileSystem);
             if (it == free.end())
                 it = free.insert(request.fileSystem, threads - readsOn.value(request.fileSystem));
-            if (*it > 0)
-                --*it;
+            if (*it <= 0)
+                continue;
+            if (request.folder != newestFolder) {
+                if (othersFree <= 0)
+                    continue;
+                --othersFree;
+            }
+            --*it;
+            ++reads;
         }
-        int reads = 0;
-        for (auto it = free.cbegin(); it != free.cend(); ++it)
-            reads += threads - readsOn.value(it.key()) - *it;
         return reads;
     }
 

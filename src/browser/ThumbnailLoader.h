@@ -22,7 +22,9 @@
 // queue or is being read is not queued again, so each state of a file costs one read. The folder
 // asked for last is read first; within a folder files are read in the order asked. Reads of one
 // file system never wait for another's: a folder shown gets its thumbnails while reads of a
-// folder left wait in a share that stopped answering.
+// folder left wait in a share that stopped answering. Other folders' files are read only while
+// fewer than two reads are under way, so that at most two reads run beside the folder shown's
+// two, and six in all (each in a reader process of its own).
 //
 // A mount that stops answering costs a reader or two: while a reader the program let go of from a
 // file on a mount is held by the system, no file of that mount is read; its files asked for are

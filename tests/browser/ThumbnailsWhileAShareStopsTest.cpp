@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -72,6 +73,49 @@ public:
 private:
     mutable std::mutex m_mutex;
     QStringList m_paths;
+};
+
+// A reader whose reads each wait until the test lets them end, logging when each begins.
+class GatedReads
+{
+public:
+    // The reads own the gate: a test that fails leaves none waiting on a gate gone.
+    static ThumbnailLoader::Reader reader(const std::shared_ptr<GatedReads>& gate)
+    {
+        return [gate](const QString& path, QSize, QSize* fullSize) {
+            std::unique_lock lock(gate->m_mutex);
+            gate->m_begun << path;
+            gate->m_changed.wait(lock, [&] { return gate->m_all || gate->m_let.contains(path); });
+            *fullSize = QSize(4, 3);
+            QImage picture(4, 3, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            return picture;
+        };
+    }
+    void let(const QStringList& paths)
+    {
+        std::lock_guard lock(m_mutex);
+        m_let << paths;
+        m_changed.notify_all();
+    }
+    void letAll()
+    {
+        std::lock_guard lock(m_mutex);
+        m_all = true;
+        m_changed.notify_all();
+    }
+    QStringList begun() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_begun;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QStringList m_let;
+    QStringList m_begun;
+    bool m_all = false;
 };
 
 class ThumbnailsWhileAShareStopsTest : public ::testing::Test
@@ -158,6 +202,56 @@ TEST_F(ThumbnailsWhileAShareStopsTest, TheLocalFolderGoneToGetsItsThumbnailsBefo
                                          << ") before the local folder's thumbnails had all come";
     for (const QString& file : local)
         EXPECT_EQ(loader.imageSize(file), photo.size()) << qPrintable(file);
+}
+
+// The bound the loader kept before reads were counted by file system: a folder left is read two
+// at a time at most, and only while the folder shown is not read beside it.
+TEST_F(ThumbnailsWhileAShareStopsTest, AFolderLeftIsNotReadBesideTheFolderShown)
+{
+    QStringList shared;
+    QStringList local;
+    const QString localFolder = m_dir.filePath(QStringLiteral("Pictures"));
+    ASSERT_TRUE(QDir().mkpath(localFolder));
+    for (int i = 0; i < 4; ++i) {
+        const QString name = QStringLiteral("IMG_%1.jpg").arg(i);
+        QFile inShare(m_share->backingPath(name));
+        QFile onDisk(QDir(localFolder).filePath(name));
+        ASSERT_TRUE(inShare.open(QIODevice::WriteOnly) && onDisk.open(QIODevice::WriteOnly));
+        shared << m_share->filePath(name);
+        local << onDisk.fileName();
+    }
+    const auto reads = std::make_shared<GatedReads>();
+    const std::shared_ptr<void> letAllAtTheEnd(nullptr, [reads](void*) { reads->letAll(); });
+    m_loader = std::make_unique<ThumbnailLoader>(GatedReads::reader(reads), 2);
+    ThumbnailLoader& loader = *m_loader;
+    Announced announced(loader);
+    const auto allAnnounced = [&](const QStringList& files) {
+        const QStringList paths = announced.paths();
+        return std::all_of(files.cbegin(), files.cend(), [&](const QString& file) { return paths.contains(file); });
+    };
+
+    // The share's folder, then the local one: two reads of each wait.
+    for (const QString& file : shared)
+        loader.getThumbnail(QFileInfo(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads->begun().size() == 2; }, 60000));
+    for (const QString& file : local)
+        loader.getThumbnail(QFileInfo(file));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reads->begun().size() == 4; }, 60000))
+        << "the local folder waited for the share's reads";
+    // The share's two end while the local folder is read: no more of the share's begin until it is.
+    reads->let(shared.mid(0, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allAnnounced(shared.mid(0, 2)); }, 60000));
+    reads->let(local);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allAnnounced(local); }, 60000));
+    reads->letAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allAnnounced(shared); }, 60000));
+
+    const QStringList begun = reads->begun();
+    ASSERT_EQ(begun.size(), shared.size() + local.size());
+    const qsizetype lastLocal = std::max(begun.indexOf(local[2]), begun.indexOf(local[3]));
+    for (const QString& file : shared.mid(2))
+        EXPECT_GT(begun.indexOf(file), lastLocal) << qPrintable(begun.join(QLatin1Char(' ')));
+    m_loader.reset();
 }
 
 } // namespace
