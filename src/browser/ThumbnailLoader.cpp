@@ -95,8 +95,8 @@ struct ThumbnailLoader::Shared {
     std::atomic<quint64> asked{0};
     int heldEndedListener = 0;
     // The threads working through the queue, at most `threads` for each file system and
-    // `mostThreads` in all; counted under the mutex, so that a request made while
-    // the last is ending is served by a new one.
+    // `mostThreads` in all; counted under the mutex, so that a request made while the last is
+    // ending is served by a new one.
     int working = 0;
     int threads = 1;
     int mostThreads = 1;
@@ -159,10 +159,10 @@ struct ThumbnailLoader::Shared {
 
     // The next request to read, off the queue: of files on mounts that answer, the newest
     // folder's first; else one whose mount has a reader ending. Each file system has `threads`
-    // reads; other folders' files are read only while fewer than `threads` reads are under way, so
-    // that only the folder shown reads beside reads elsewhere (which may wait in a share). Files on a mount with a held
-    // reader are set aside. None when each left waits for a read of its file under way, whose
-    // thread takes it next.
+    // reads; other folders' files are read only while fewer than `threads` reads are under way,
+    // so that only the folder shown reads beside reads elsewhere (which may wait in a share).
+    // Files on a mount with a held reader are set aside. None when each left waits for a read of
+    // its file under way, or for a slot, whose thread takes it next.
     std::optional<Taken> take()
     {
         qsizetype chosen = -1;

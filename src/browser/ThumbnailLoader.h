@@ -12,7 +12,8 @@
 
 // Makes 120 x 80 thumbnails of image files on background threads and keeps them for the
 // loader's life: two files of a file system are read at once through the program's readers, one
-// at a time through a reader given; three file systems at most are read at once. Files are read as PictureFile reads them, and what Qt has no reader for (a
+// at a time through a reader given; three file systems at most are read at once. Files are read
+// as PictureFile reads them, and what Qt has no reader for (a
 // Photoshop file, a Targa file Qt's reader refuses) as LibraryPictureFile reads it; no picture
 // decoded larger than the cap. A thumbnail and its size are kept for the file as it was when it was read (its
 // modification time and size): a file changed on disk is read again, and only then.
@@ -22,9 +23,10 @@
 // queue or is being read is not queued again, so each state of a file costs one read. The folder
 // asked for last is read first; within a folder files are read in the order asked. Reads of one
 // file system never wait for another's: a folder shown gets its thumbnails while reads of a
-// folder left wait in a share that stopped answering. Other folders' files are read only while
-// fewer than two reads are under way, so that at most two reads run beside the folder shown's
-// two, and six in all (each in a reader process of its own).
+// folder left wait in a share that stopped answering. Other folders' files begin to be read only
+// while fewer than two reads are under way: reads beyond two are the folder shown's, beside reads
+// begun elsewhere before (which may wait in a share); six at most in all, each in a reader
+// process of its own.
 //
 // A mount that stops answering costs a reader or two: while a reader the program let go of from a
 // file on a mount is held by the system, no file of that mount is read; its files asked for are

@@ -36,7 +36,8 @@ QImage cameraSizedPhoto()
     sky.setColorAt(1, QColor(230, 180, 60));
     painter.fillRect(photo.rect(), sky);
     for (int i = 0; i < 200; ++i)
-        painter.fillRect((i * 137) % 2900, (i * 89) % 1900, 60 + i % 40, 50 + i % 30, QColor::fromHsv((i * 37) % 360, 200, 200));
+        painter.fillRect((i * 137) % 2900, (i * 89) % 1900, 60 + i % 40, 50 + i % 30,
+                         QColor::fromHsv((i * 37) % 360, 200, 200));
     return photo;
 }
 
@@ -182,7 +183,8 @@ TEST_F(ThumbnailsWhileAShareStopsTest, TheLocalFolderGoneToGetsItsThumbnailsBefo
         return path.startsWith(m_share->folder() + QLatin1Char('/')) && !loader.imageSize(path).isValid();
     };
     const auto localThere = [&] {
-        return std::all_of(local.cbegin(), local.cend(), [&](const QString& file) { return loader.hasThumbnail(file); });
+        return std::all_of(local.cbegin(), local.cend(),
+                           [&](const QString& file) { return loader.hasThumbnail(file); });
     };
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -196,7 +198,8 @@ TEST_F(ThumbnailsWhileAShareStopsTest, TheLocalFolderGoneToGetsItsThumbnailsBefo
     const QStringList order = announced.paths();
     const auto firstGiveUp = std::find_if(order.cbegin(), order.cend(), gaveUp);
     const QStringList before = order.mid(0, firstGiveUp - order.cbegin());
-    const auto localBefore = std::count_if(local.cbegin(), local.cend(), [&](const QString& file) { return before.contains(file); });
+    const auto localBefore =
+        std::count_if(local.cbegin(), local.cend(), [&](const QString& file) { return before.contains(file); });
     ASSERT_EQ(localBefore, local.size()) << "a read of the share gave up at its time limit ("
                                          << qPrintable(firstGiveUp == order.cend() ? QString() : *firstGiveUp)
                                          << ") before the local folder's thumbnails had all come";
