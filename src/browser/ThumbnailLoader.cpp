@@ -1,5 +1,6 @@
 #include "browser/ThumbnailLoader.h"
 
+#include "io/picture/FileMounts.h"
 #include "io/picture/PictureReader.h"
 #include "io/picture/ReaderReaper.h"
 
@@ -28,6 +29,11 @@ constexpr int thumbHeight = 80;
 // core too, where a file whose reader waits (a share that stopped answering) would otherwise
 // hold every other thumbnail of the folder for its time limit.
 constexpr int parallelReads = 2;
+
+// Each file system has its own reads, up to the loader's reads at once: a share that stops
+// answering holds its own reads, never a slot of a local folder's. Three file systems read at once
+// at most (the one shown, the one left, one more), so that reader processes stay few.
+constexpr int fileSystemsAtOnce = 3;
 
 // Long enough for any picture within the cap to finish decoding, so that a normal close does
 // not end the program under a decoder; a read stalled longer is left behind.
@@ -64,6 +70,8 @@ struct ThumbnailLoader::Shared {
         QString path;
         QString folder;
         FileStamp stamp;
+        // The file system the path led to when it was asked for: its reads share its slots.
+        QByteArray fileSystem;
     };
 
     Reader reader;
@@ -74,6 +82,8 @@ struct ThumbnailLoader::Shared {
     QSet<QString> queued;
     // The paths being read now, each with the stamp its request saw.
     QHash<QString, FileStamp> reading;
+    // Reads under way (or waiting for a reader let go of) on each file system.
+    QHash<QByteArray, int> readsOn;
     // The folder of the latest request: its files are read before the others'.
     QString newestFolder;
     QHash<QString, Entry> cache;
@@ -84,10 +94,12 @@ struct ThumbnailLoader::Shared {
     // Requests the view made, counted: a read that waits for a mount gives way to a new one.
     std::atomic<quint64> asked{0};
     int heldEndedListener = 0;
-    // The threads working through the queue, at most `threads`; counted under the mutex, so that
-    // a request made while the last is ending is served by a new one.
+    // The threads working through the queue, at most `threads` for each file system and
+    // `mostThreads` in all; counted under the mutex, so that a request made while the last is
+    // ending is served by a new one.
     int working = 0;
     int threads = 1;
+    int mostThreads = 1;
     // Null once the loader is gone: nothing is stored or announced after that.
     ThumbnailLoader* owner = nullptr;
     // Held while a thumbnail is painted; the loader ends between two, and none is painted after.
@@ -146,16 +158,18 @@ struct ThumbnailLoader::Shared {
     };
 
     // The next request to read, off the queue: of files on mounts that answer, the newest
-    // folder's first; else one whose mount has a reader ending. Files on a mount with a held
-    // reader are set aside. None when each left waits for a read of its file under way, whose
-    // thread takes it next.
+    // folder's first; else one whose mount has a reader ending. Each file system has `threads`
+    // reads; other folders' files are read only while fewer than `threads` reads are under way,
+    // so that only the folder shown reads beside reads elsewhere (which may wait in a share).
+    // Files on a mount with a held reader are set aside. None when each left waits for a read of
+    // its file under way, or for a slot, whose thread takes it next.
     std::optional<Taken> take()
     {
         qsizetype chosen = -1;
         qsizetype ending = -1;
         for (qsizetype i = 0; i < queue.size(); ++i) {
             Request const& request = queue.at(i);
-            if (reading.contains(request.path))
+            if (reading.contains(request.path) || readsOn.value(request.fileSystem) >= threads)
                 continue;
             const ReaderReaper::Hold hold = ReaderReaper::holdOn(request.path);
             if (hold == ReaderReaper::Hold::Held) {
@@ -164,6 +178,8 @@ struct ThumbnailLoader::Shared {
                 continue;
             }
             const bool newest = request.folder == newestFolder;
+            if (!newest && reading.size() >= threads)
+                continue;
             if (hold == ReaderReaper::Hold::Ending) {
                 if (ending < 0 || (newest && queue.at(ending).folder != newestFolder))
                     ending = i;
@@ -186,11 +202,54 @@ struct ThumbnailLoader::Shared {
         return Taken{request, mountEnding};
     }
 
-    // Under the mutex: threads for what is queued, up to `threads`.
+    void beginRead(Request const& request)
+    {
+        reading.insert(request.path, request.stamp);
+        ++readsOn[request.fileSystem];
+    }
+    void endRead(Request const& request)
+    {
+        reading.remove(request.path);
+        if (--readsOn[request.fileSystem] <= 0)
+            readsOn.remove(request.fileSystem);
+    }
+
+    // Reads that could begin now (as take() allows them): on each file system with queued files,
+    // its free slots; other folders' than the newest only while fewer than `threads` are read.
+    int readsWaitingForAThread() const
+    {
+        QHash<QByteArray, int> free;
+        qsizetype othersFree = threads - reading.size();
+        int reads = 0;
+        for (Request const& request : queue) {
+            if (reading.contains(request.path))
+                continue;
+            auto it = free.find(request.fileSystem);
+            if (it == free.end())
+                it = free.insert(request.fileSystem, threads - readsOn.value(request.fileSystem));
+            if (*it <= 0)
+                continue;
+            if (request.folder != newestFolder) {
+                if (othersFree <= 0)
+                    continue;
+                --othersFree;
+            }
+            --*it;
+            ++reads;
+        }
+        return reads;
+    }
+
+    // Under the mutex: a thread for each read that could begin, none in a read taken; up to
+    // `mostThreads`.
     static void startWork(std::shared_ptr<Shared> const& shared)
     {
-        while (shared->working < shared->threads && !shared->queue.isEmpty()) {
+        const int wanted = shared->readsWaitingForAThread();
+        const int most = shared->mostThreads;
+        int idleThreads = shared->working - int(shared->reading.size());
+        while (shared->working < most && idleThreads < wanted) {
             ++shared->working;
+            ++idleThreads;
             std::thread(&ThumbnailLoader::work, shared).detach();
         }
     }
@@ -202,6 +261,8 @@ ThumbnailLoader::ThumbnailLoader(Reader reader, int readsAtOnce) : m_shared(std:
         m_shared->threads = readsAtOnce;
     else
         m_shared->threads = reader ? 1 : parallelReads;
+    // A reader given that may not be safe on two threads is called on one.
+    m_shared->mostThreads = reader && readsAtOnce <= 0 ? 1 : m_shared->threads * fileSystemsAtOnce;
     // Photoshop files, and Targa files Qt's reader refuses, as a source picture reads them: in
     // the same request, so that a reader that stops answering costs one time limit.
     m_shared->reader = reader ? std::move(reader) : Reader([](QString const& path, QSize fitInto, QSize* fullSize) {
@@ -286,7 +347,11 @@ QPixmap ThumbnailLoader::getThumbnail(QFileInfo const& file)
             return QPixmap::fromImage(entry->thumbnail);
         m_shared->setAside.remove(path);
     }
-    if (m_shared->ask({path, folder, stamp}))
+    Shared::Request request{path, folder, stamp, {}};
+    const auto being = m_shared->reading.constFind(path);
+    if (!m_shared->queued.contains(path) && (being == m_shared->reading.cend() || *being != stamp))
+        request.fileSystem = FileMounts::current().mountOf(path).device;
+    if (m_shared->ask(request))
         ++m_shared->asked;
     Shared::startWork(m_shared);
     return placeholder().copy();
@@ -332,7 +397,7 @@ void ThumbnailLoader::work(std::shared_ptr<Shared> shared)
         if (!next)
             break;
         const Shared::Request request = next->request;
-        shared->reading.insert(request.path, request.stamp);
+        shared->beginRead(request);
         const quint64 askedBefore = shared->asked;
         lock.unlock();
 
@@ -343,7 +408,7 @@ void ThumbnailLoader::work(std::shared_ptr<Shared> shared)
                 ReaderReaper::await(request.path, [&shared, askedBefore] { return shared->asked != askedBefore; });
             if (hold != ReaderReaper::Hold::None) {
                 lock.lock();
-                shared->reading.remove(request.path);
+                shared->endRead(request);
                 if (hold == ReaderReaper::Hold::Held)
                     shared->putAside(request);
                 else
@@ -365,7 +430,7 @@ void ThumbnailLoader::work(std::shared_ptr<Shared> shared)
         }
 
         lock.lock();
-        shared->reading.remove(request.path);
+        shared->endRead(request);
         if (!shared->owner)
             break;
         shared->setAside.remove(request.path);

@@ -11,8 +11,9 @@
 #include <memory>
 
 // Makes 120 x 80 thumbnails of image files on background threads and keeps them for the
-// loader's life: two files are read at once through the program's readers, one at a time
-// through a reader given. Files are read as PictureFile reads them, and what Qt has no reader for (a
+// loader's life: two files of a file system are read at once through the program's readers, one
+// at a time through a reader given; three file systems at most are read at once. Files are read
+// as PictureFile reads them, and what Qt has no reader for (a
 // Photoshop file, a Targa file Qt's reader refuses) as LibraryPictureFile reads it; no picture
 // decoded larger than the cap. A thumbnail and its size are kept for the file as it was when it was read (its
 // modification time and size): a file changed on disk is read again, and only then.
@@ -20,8 +21,12 @@
 // A view asks again on every repaint while a thumbnail is pending, and a read of a file on a
 // mount that stopped answering lasts its whole time limit: a file asked for while it waits in the
 // queue or is being read is not queued again, so each state of a file costs one read. The folder
-// asked for last is read first, so that the folder shown waits for no more than the reads under
-// way in the one left; within a folder files are read in the order asked.
+// asked for last is read first; within a folder files are read in the order asked. Reads of one
+// file system never wait for another's: a folder shown gets its thumbnails while reads of a
+// folder left wait in a share that stopped answering. Other folders' files begin to be read only
+// while fewer than two reads are under way: reads beyond two are the folder shown's, beside reads
+// begun elsewhere before (which may wait in a share); six at most in all, each in a reader
+// process of its own.
 //
 // A mount that stops answering costs a reader or two: while a reader the program let go of from a
 // file on a mount is held by the system, no file of that mount is read; its files asked for are
@@ -40,9 +45,10 @@ public:
     // the file's own size. Runs on the loader's thread.
     using Reader = std::function<QImage(QString const& path, QSize fitInto, QSize* fullSize)>;
 
-    // Without a reader, PictureFile reads the files. `readsAtOnce` files are read at once: by
-    // default two through the program's readers, one through a reader given (which may not be
-    // safe on two threads).
+    // Without a reader, PictureFile reads the files. `readsAtOnce` files of a file system are
+    // read at once: by default two through the program's readers, one through a reader given
+    // (on one thread); a reader given with `readsAtOnce` is called on as many threads for each
+    // of three file systems.
     explicit ThumbnailLoader(Reader reader = {}, int readsAtOnce = 0);
     // Drops the queue and waits a short while for the image being read; a read that has not
     // returned by then is left to itself.

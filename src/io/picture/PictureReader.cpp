@@ -71,8 +71,10 @@ struct StopIdleReadersAtExit {
     }
 } s_stopIdleReadersAtExit;
 
-// The most readers kept waiting: the window's and the two a folder's thumbnails are read by.
-constexpr size_t maxIdleReaders = 3;
+// The most readers kept waiting: the window's, and two for each of two file systems whose
+// thumbnails are read at once (the folder shown and one left, say a share that stopped answering):
+// a reader given back past these is ended.
+constexpr size_t maxIdleReaders = 5;
 
 // The executable's own folder, from the kernel (there may be no application object); once the
 // executable is replaced on disk the kernel names the old file "... (deleted)".
