@@ -2,6 +2,7 @@
 
 #include "ui_ImageBrowser.h"
 
+#include "app/PlainTextWidgets.h"
 #include "browser/ChangePathCommand.h"
 #include "browser/DetailsViewDelegate.h"
 #include "browser/DeviceBrowserModel.h"
@@ -300,15 +301,18 @@ void ImageBrowser::sayWhatIsAwaited()
         return;
     const QString folder = QDir::toNativeSeparators(m_probe->folder());
     if (m_awaitedShares.isEmpty()) {
-        m_waitLabel->setText(tr("Waiting for \u201c%1\u201d to answer\u2026 Its pictures are listed as soon as it does; "
-                                "meanwhile another folder can be opened.")
-                                 .arg(folder));
+        PlainTextWidgets::setText(m_waitLabel,
+                                  tr("Waiting for \u201c%1\u201d to answer\u2026 Its pictures are listed as soon as "
+                                     "it does; meanwhile another folder can be opened.")
+                                      .arg(folder));
     } else {
         QStringList shares;
         for (const QString& share : std::as_const(m_awaitedShares))
             shares << QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(share));
-        m_waitLabel->setText(tr("Waiting for the share %1 to answer\u2026 \u201c%2\u201d is listed as soon as it does.")
-                                 .arg(shares.join(QStringLiteral(", ")), folder));
+        PlainTextWidgets::setText(m_waitLabel,
+                                  tr("Waiting for the share %1 to answer\u2026 \u201c%2\u201d is listed as soon as it "
+                                     "does.")
+                                      .arg(shares.join(QStringLiteral(", ")), folder));
     }
     m_waitLabel->show();
 }
