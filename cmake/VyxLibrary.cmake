@@ -13,6 +13,12 @@ function(_vyx_rerun_autogen_on_new_files name sources)
   endif()
 endfunction()
 
+# A few of `target`'s sources to a compile (-DVYX_UNITY_BUILD=ON): their headers are parsed once
+# for all of them.
+function(vyx_compile_in_batches target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VYX_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+endfunction()
+
 # One static library per source folder; every header and source of the folder belongs to it.
 # Sources are listed by glob so that adding a class is adding its file pair.
 function(vyx_add_library name)
@@ -30,8 +36,7 @@ function(vyx_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LINK})
   vyx_precompiled_headers(${name})
-  # A few sources to a compile: their headers are parsed once for all of them.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VYX_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  vyx_compile_in_batches(${name})
 endfunction()
 
 # One GoogleTest executable per library folder, run by CTest.
@@ -54,7 +59,7 @@ function(vyx_add_test name)
   target_compile_definitions(${name} PRIVATE VYX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   # A test source's file-local names, and the names its helpers' namespaces bring in, are kept
   # apart from the others' of its executable (scripts/local-names), so tests compile in batches too.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${VYX_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
+  vyx_compile_in_batches(${name})
   # Labelled by executable, so that one tree may run some of them (ctest -L test_nodeui).
   vyx_discover_tests(${name})
 endfunction()

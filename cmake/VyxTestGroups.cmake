@@ -2,12 +2,14 @@
 # one suite, in one process, in place of a process per test. A sanitized window test's process
 # spends a second or two on starting and ending (the loader's relocations, the sanitizer's
 # allocator, the application object) beside the few hundred milliseconds of its test; the
-# fixtures set up and tear down each test as they do in a process of its own.
+# fixtures set up and tear down each test as they do in a process of its own. Groups of 32 cost
+# the sanitized main window's suites a sixth less time than groups of 8; a suite of that many
+# long tests is rare, and CTest starts it first.
 #
 # Read by CTest (the tests' include file), so that the list is the executable's own at the time
 # the tests run, as gtest_discover_tests(... PRE_TEST) does.
 
-set(VYX_TEST_GROUP_SIZE 8)
+set(VYX_TEST_GROUP_SIZE 32)
 
 # What each group cost before (tests/test-costs.txt), so that a fresh tree starts the long ones
 # first; CTest's own figures take over once the tree has run its tests.

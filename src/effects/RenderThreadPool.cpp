@@ -19,16 +19,18 @@ RenderThreadPool& RenderThreadPool::instance()
 
 int RenderThreadPool::coreCount()
 {
-    int cores = int(std::thread::hardware_concurrency());
     // A process held to some of the cores (taskset, a container's quota of cpus) renders on
     // those: more threads would only share them, each with its own rows of every window node.
+    // The affinity is one system call; the count of cores online reads a file of /sys, which
+    // every render asks again: only where the affinity is not known.
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
         const int usable = CPU_COUNT(&allowed);
         if (usable > 0)
-            cores = cores > 0 ? std::min(cores, usable) : usable;
+            return usable;
     }
+    const int cores = int(std::thread::hardware_concurrency());
     return cores > 0 ? cores : 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "EffectTestSupport.h"
 #include "RekindingTypes.h"
+#include "SanitizedSweep.h"
 
 #include "effects/BaseGeneratorNode.h"
 #include "effects/GeneratorLookup.h"
@@ -398,14 +399,17 @@ bool fullSweep()
     return qEnvironmentVariableIntValue("VYX_FULL_KIND_SWEEP") == 1;
 }
 
+// Under the sanitizers, a third of the pairs: each type first and second beside four others.
 TEST(SettledKinds, EveryOrderedPairThroughEverySequenceOfUpToFourSteps)
 {
     Sweep sweep;
     const QList<Step> steps{Step::Channel, Step::Colour, Step::FirstToSecond, Step::ToPicture, Step::PickUp,
                             Step::Delete};
-    for (QString const& first : kTypes) {
-        for (QString const& second : kTypes) {
-            sweep.run({first, second}, steps, 4);
+    for (int first = 0; first < kTypes.size(); ++first) {
+        for (int second = 0; second < kTypes.size(); ++second) {
+            if (!SanitizedSweep::takes(first + second, 3))
+                continue;
+            sweep.run({kTypes.at(first), kTypes.at(second)}, steps, 4);
             if (::testing::Test::HasFailure())
                 return;
         }
@@ -416,7 +420,8 @@ TEST(SettledKinds, EveryOrderedPairThroughEverySequenceOfUpToFourSteps)
 
 // Every chain of three kinds of node (one that reads an input, one that only gives one, the
 // Inversion), the places taking the types of their kind in turn; with the full sweep, every
-// ordered chain of three types.
+// ordered chain of three types. Under the sanitizers, a third of the chains: each kind in each
+// place, each two kinds side by side.
 TEST(SettledKinds, ChainsOfThreeThroughEverySequenceOfUpToFourSteps)
 {
     Sweep sweep;
@@ -436,11 +441,16 @@ TEST(SettledKinds, ChainsOfThreeThroughEverySequenceOfUpToFourSteps)
     } else {
         // Each chain takes the next type of each kind in each place.
         int turn = 0;
-        for (QStringList const& a : kinds) {
-            for (QStringList const& b : kinds) {
-                for (QStringList const& c : kinds) {
-                    sweep.run({a.at(turn % a.size()), b.at((turn + 1) % b.size()), c.at((turn + 2) % c.size())}, steps, 4);
-                    ++turn;
+        for (int ka = 0; ka < kinds.size(); ++ka) {
+            for (int kb = 0; kb < kinds.size(); ++kb) {
+                for (int kc = 0; kc < kinds.size(); ++kc) {
+                    QStringList const& a = kinds.at(ka);
+                    QStringList const& b = kinds.at(kb);
+                    QStringList const& c = kinds.at(kc);
+                    const int at = turn++;
+                    if (!SanitizedSweep::takes(ka + kb + kc, 3))
+                        continue;
+                    sweep.run({a.at(at % a.size()), b.at((at + 1) % b.size()), c.at((at + 2) % c.size())}, steps, 4);
                     ++chains;
                     if (::testing::Test::HasFailure())
                         return;

@@ -385,7 +385,7 @@ struct Sweep
 };
 
 // With VYX_FULL_KIND_SWEEP=1, every ordered pair of the types; else six pairs that hold each type
-// once, a node that reads an input before and after one that only gives one (two of them under
+// once, a node that reads an input before and after one that only gives one (one of them under
 // the sanitizers).
 TEST(WireRoads, EverySequenceOfUpToThreeWireStepsDependsOnlyOnTheLinksLeft)
 {
@@ -398,7 +398,7 @@ TEST(WireRoads, EverySequenceOfUpToThreeWireStepsDependsOnlyOnTheLinksLeft)
         for (int b = 0; b < types.size(); ++b) {
             const QList<QPair<int, int>> some{{0, 6}, {7, 1}, {2, 8}, {9, 3}, {4, 10}, {5, 0}};
             const int place = int(some.indexOf(qMakePair(a, b)));
-            if (!full && (place < 0 || !SanitizedSweep::takes(place, 3)))
+            if (!full && (place < 0 || !SanitizedSweep::takes(place, 6)))
                 continue;
             SCOPED_TRACE((types.at(a) + QStringLiteral(" and ") + types.at(b)).toStdString());
             sweep.run(types.at(a), types.at(b));
@@ -445,12 +445,13 @@ TEST(WireRoads, LevelsAndThresholdAreWeighedByWhatTheyReadAndGiveOnEveryRoad)
 {
     QStringList types = RekindingTypes::withInversion();
     types.removeAll(QStringLiteral("operator.inversion"));
-    // A node that reads an input, and one that only gives (two of each beyond the sanitizers).
+    // A node that reads an input, and one that only gives (two of each beyond the sanitizers, the
+    // first of those that read under them).
     const QList<int> some{1, 7, 3, 9};
     Sweep sweep;
     int scenes = 0;
     for (int place = 0; place < some.size(); ++place) {
-        if (!SanitizedSweep::takes(place, 2))
+        if (!SanitizedSweep::takes(place, 4))
             continue;
         const QString type = types.at(some.at(place));
         SCOPED_TRACE(type.toStdString());

@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "MessageBoxes.h"
 #include "PictureDrop.h"
+#include "SanitizedSweep.h"
 
 #include "app/AddressSpaceLimit.h"
 #include "app/LibraryFormatHeaders.h"
@@ -38,13 +39,17 @@ using namespace MainWindowTest;
 class PictureHeadersTest : public MainWindowFixture
 {
 protected:
-    // Reads every case in the three places; the number of cases that went otherwise than their
-    // verdict says. Each case is named before it is read, so that a crash names its file.
+    // Reads every case in the three places (every other one under the sanitizers, whose reader
+    // the fuzz targets try on every header too); the number of cases that went otherwise than
+    // their verdict says. Each case is named before it is read, so that a crash names its file.
     int readEach(QList<PictureHeaders::Case> const& cases)
     {
         MessageBoxes boxes({}, QMessageBox::Ok, true);
         int wrong = 0;
-        for (PictureHeaders::Case const& c : cases) {
+        for (qsizetype at = 0; at < cases.size(); ++at) {
+            if (!SanitizedSweep::takes(int(at), 2))
+                continue;
+            PictureHeaders::Case const& c = cases.at(at);
             const QString path = dir.filePath(c.name);
             QFile file(path);
             if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(c.bytes) != c.bytes.size())
