@@ -1,0 +1,40 @@
+# moc reads, to the last nested file, every header a header includes, and CMake gives it the
+# compiler's own include folders too: the standard library's some 250 headers, read again for each
+# of a tree's 125 moc'd headers. They hold nothing moc acts on (its output is the same, byte for
+# byte, without them), and reading them is two thirds of moc's time. So moc runs through a script
+# that leaves those folders out; every other folder it still reads.
+#
+# vyx_moc_without_compiler_includes() gives the script to every target defined so far that runs moc.
+
+function(vyx_moc_collect_targets directory out)
+  get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    vyx_moc_collect_targets("${subdirectory}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(vyx_moc_without_compiler_includes)
+  set(compiler_includes ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
+  get_target_property(moc Qt6::moc IMPORTED_LOCATION)
+  if(NOT compiler_includes OR NOT moc)
+    return()
+  endif()
+  # Patterns of a shell's case: the folders as moc is given them ("-I<folder>"), whole.
+  list(TRANSFORM compiler_includes PREPEND "-I")
+  list(JOIN compiler_includes "|" VYX_MOC_DROPPED)
+  set(VYX_MOC "${moc}")
+  set(script "${CMAKE_BINARY_DIR}/moc-without-compiler-includes")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/moc-without-compiler-includes.in" "${script}" @ONLY
+                 FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                  WORLD_READ WORLD_EXECUTE)
+  vyx_moc_collect_targets("${CMAKE_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(automoc)
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE "${script}")
+    endif()
+  endforeach()
+endfunction()
