@@ -16,18 +16,35 @@ function(vyx_moc_collect_targets directory out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# One word to sh, taken literally whatever it holds: blanks, quotes, glob characters, $, `, \.
+function(vyx_moc_shell_word text out)
+  string(REPLACE "'" "'\\''" text "${text}")
+  set(${out} "'${text}'" PARENT_SCOPE)
+endfunction()
+
 function(vyx_moc_without_compiler_includes)
-  set(compiler_includes ${CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES})
   get_target_property(moc Qt6::moc IMPORTED_LOCATION)
-  if(NOT compiler_includes OR NOT moc)
+  if(NOT CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES OR NOT moc)
     return()
   endif()
-  # Patterns of a shell's case: the folders as moc is given them ("-I<folder>"), whole.
-  list(TRANSFORM compiler_includes PREPEND "-I")
-  list(JOIN compiler_includes "|" VYX_MOC_DROPPED)
-  set(VYX_MOC "${moc}")
+  # Patterns of a shell's case, each the whole argument moc is given for a folder: "-I<folder>",
+  # the folder as CMake hands it on, with forward slashes and collapsed.
+  set(VYX_MOC_DROPPED "")
+  set(separator "")
+  foreach(folder IN LISTS CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+    string(REPLACE "\\" "/" folder "${folder}")
+    if(IS_ABSOLUTE "${folder}")
+      get_filename_component(folder "${folder}" ABSOLUTE)
+    endif()
+    vyx_moc_shell_word("-I${folder}" pattern)
+    string(APPEND VYX_MOC_DROPPED "${separator}${pattern}")
+    set(separator "|")
+  endforeach()
+  vyx_moc_shell_word("${moc}" VYX_MOC)
   set(script "${CMAKE_BINARY_DIR}/moc-without-compiler-includes")
-  configure_file("${CMAKE_SOURCE_DIR}/cmake/moc-without-compiler-includes.in" "${script}" @ONLY
+  # The template beside this file, so that a project of any layout may include it.
+  configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/moc-without-compiler-includes.in" "${script}"
+                 @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                   WORLD_READ WORLD_EXECUTE)
   vyx_moc_collect_targets("${CMAKE_SOURCE_DIR}" targets)

@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -16,6 +17,10 @@
 namespace PlainTextWidgets {
 
 namespace {
+
+// Off unless asked for (QT_LOGGING_RULES="vyx.messages.info=true"): what a box told the user,
+// for whoever watches a start without a screen.
+Q_LOGGING_CATEGORY(shownMessages, "vyx.messages", QtWarningMsg)
 
 // What a tool bar shows of an action's text: its mnemonic marks taken out, "&&" read as "&".
 QString withoutMnemonics(QString const& text)
@@ -79,6 +84,7 @@ QMessageBox::StandardButton showMessage(QMessageBox::Icon icon, QWidget* parent,
                                         QString const& text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton)
 {
+    qCInfo(shownMessages).noquote() << text;
     QMessageBox box(icon, title, QString(), QMessageBox::NoButton, parent);
     setText(&box, text);
     auto* buttonBox = box.findChild<QDialogButtonBox*>();

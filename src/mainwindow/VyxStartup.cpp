@@ -12,15 +12,22 @@
 #include "style/KelStyle.h"
 #include "style/KelStyleConfig.h"
 #include "style/KelStyleParser.h"
+#include "style/ResourcePaths.h"
 #include "web/TwWebUtilities.h"
 
 #include <QDir>
 #include <QImageReader>
+#include <QLoggingCategory>
+#include <QMetaObject>
 #include <QSettings>
 
 namespace VyxStartup {
 
 namespace {
+
+// Off unless asked for (QT_LOGGING_RULES="vyx.startup.info=true"): a start watched without a
+// screen learns from it that the window came up, and with the look of which folder.
+Q_LOGGING_CATEGORY(startupLog, "vyx.startup", QtWarningMsg)
 
 // Pixmaps in the store must go before the application object.
 void clearStyleStore()
@@ -86,6 +93,15 @@ TwMainWindow* start(VyxApplication& application, int* exitCode, QString* errorTe
 
 void showMainWindow(TwMainWindow* window)
 {
+    // Posted after what the window's construction posted (a missing reader's warning among it),
+    // so that whatever the start had to tell the user is told before this.
+    QMetaObject::invokeMethod(
+        window,
+        [] {
+            qCInfo(startupLog).noquote() << QStringLiteral("the main window is up, its look read from %1")
+                                                .arg(ResourcePaths::resourcesFolder());
+        },
+        Qt::QueuedConnection);
     QSettings settings;
     const bool skipWelcome = settings.contains(QStringLiteral("DontShowWelcomeScreen"))
                              && settings.value(QStringLiteral("DontShowWelcomeScreen")).toBool();

@@ -14,8 +14,16 @@ TEST_P(PictureSharesWithoutFuseTest, SkipSayingWhyAndTheRunPasses)
     SharesWithoutFuse::expectSkipped("*Share*", GetParam(), "*/Listed*:SharedPictures.*");
 }
 
+// The run where a part is missing already: a container without FUSE. The checks are the same in
+// every test executable, so they are run so here alone.
+TEST_P(PictureSharesWithoutFuseTest, ChecksHoldWhereItIsMissingAlready)
+{
+    SharesWithoutFuse::expectChecksHoldWhereMissing(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Hidden, PictureSharesWithoutFuseTest,
-                         ::testing::Values(SharesWithoutFuse::Hidden::Device, SharesWithoutFuse::Hidden::Fusermount),
+                         ::testing::Values(SharesWithoutFuse::Hidden::Device, SharesWithoutFuse::Hidden::Fusermount,
+                                           SharesWithoutFuse::Hidden::Both),
                          SharesWithoutFuse::testName);
 
 } // namespace
