@@ -2,7 +2,10 @@
 
 // A disk image file with an ext4 file system, really mounted (read-only) through a loop device:
 // as users mount a disk image kept on a NAS. Needs root, loop devices, mkfs.ext4 and mount; where
-// one is missing, or the mount is refused here, whyNot says so and the test skips.
+// one is missing, or the mount is refused here, whyNot says so and the test skips. The mount goes
+// with the test, killed too.
+
+#include "DetachedWithTheTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +13,8 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -42,6 +47,7 @@ public:
             m_whyNot = QStringLiteral("the folder %1 cannot be made").arg(point);
             return;
         }
+        m_detached = std::make_unique<DetachedWithTheTest>(point);
         // The loop device goes with the mount.
         m_mounted = run(QStringLiteral("mount"),
                         {QStringLiteral("-t"), QStringLiteral("ext4"), QStringLiteral("-o"), QStringLiteral("loop,ro"),
@@ -88,5 +94,6 @@ private:
 
     QString m_point;
     QString m_whyNot;
+    std::unique_ptr<DetachedWithTheTest> m_detached;
     bool m_mounted = false;
 };

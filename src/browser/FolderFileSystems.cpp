@@ -175,16 +175,17 @@ FolderFileSystems FolderFileSystems::current()
 bool FolderFileSystems::answers(const QByteArray& mountId) const
 {
     const auto mount = m_mounts.constFind(mountId);
-    return mount != m_mounts.cend() && FileMounts::answersForSure(mount->type) && m_files.holdersAnswer(mountId);
+    // Both tables must say so: a mount the program's table does not know (made since) may not answer.
+    return mount != m_mounts.cend() && FileMounts::answersForSure(mount->type)
+           && m_files.answersForSure(m_files.mountWithId(mountId));
 }
 
 QSet<QByteArray> FolderFileSystems::doubtful(const QSet<QByteArray>& mounts) const
 {
     QSet<QByteArray> out;
     for (const QByteArray& mount : mounts) {
-        // A disk image is asked through the file system that holds its file.
         if (!answers(mount))
-            out.insert(m_files.holderOf(mount));
+            out.insert(mount);
     }
     return out;
 }

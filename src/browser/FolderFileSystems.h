@@ -16,7 +16,8 @@
 // would ask another stops the walk there. A listing (the toolkit's file model lists so) opens the
 // folder and then looks at every entry, following links: it asks the folder's file system, the
 // roots of the mounts directly in it, and wherever the links in it lead. A file system whose
-// blocks come from a file (a disk image) asks the one that holds the file too, and is named by it.
+// blocks come from a file (a disk image) asks wherever the file lies, which the kernel names only
+// as text: it may not answer, and is named by itself.
 class FolderFileSystems
 {
 public:
@@ -56,6 +57,6 @@ private:
     QSet<QByteArray> doubtful(const QSet<QByteArray>& mounts) const;
 
     QHash<QByteArray, Mount> m_mounts;
-    // Which file systems hold the blocks of which (disk images mounted through loop devices).
+    // Which file systems have their blocks from files (disk images mounted through loop devices).
     FileMounts m_files;
 };

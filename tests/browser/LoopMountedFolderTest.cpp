@@ -1,6 +1,6 @@
-// A folder in a disk image mounted through a loop device is asked as the file system that holds
-// the image's file: while a NAS holding the image does not answer, going into the image is going
-// onto the NAS, and the browser never looks into it on the window's thread.
+// A folder in a disk image mounted through a loop device may not answer, wherever the kernel's
+// name of the image's file seems to lead: while a NAS holding the image does not answer, going
+// into the image waits on the NAS, and the browser never looks into it on the window's thread.
 
 #include "ListedLoopMounts.h"
 #include "LoopMountedImage.h"
@@ -32,8 +32,8 @@ QString canonicalFolder(const QTemporaryDir& place, const QString& name)
 } // namespace
 
 // The file system the temporary folder lies on is listed as an image; its file, on a share, then
-// on a disk.
-TEST(LoopMountedFolder, ImageFolderIsAskedAsTheFileSystemOfItsFile)
+// on a disk: the image is asked as itself either way.
+TEST(LoopMountedFolder, ImageFolderIsAskedAsTheImageWhereverItsFileSeemsToLie)
 {
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
@@ -46,7 +46,8 @@ TEST(LoopMountedFolder, ImageFolderIsAskedAsTheFileSystemOfItsFile)
         listed.makeImage(own, canonicalFolder(place, QStringLiteral("nas")) + QStringLiteral("/photos.img"), 6);
         listed.list();
         const FolderFileSystems mounts = FolderFileSystems::current();
-        EXPECT_EQ(mounts.listingAsks(photos), QSet<QByteArray>{share});
+        EXPECT_EQ(mounts.listingAsks(photos), QSet<QByteArray>{own});
+        EXPECT_FALSE(mounts.listingAsks(photos).contains(share));
         EXPECT_FALSE(mounts.mayLook(photos));
     }
     {
@@ -55,8 +56,8 @@ TEST(LoopMountedFolder, ImageFolderIsAskedAsTheFileSystemOfItsFile)
         listed.makeImage(own, canonicalFolder(place, QStringLiteral("disk")) + QStringLiteral("/photos.img"), 6);
         listed.list();
         const FolderFileSystems mounts = FolderFileSystems::current();
-        EXPECT_TRUE(mounts.listingAsks(photos).isEmpty());
-        EXPECT_TRUE(mounts.mayLook(photos));
+        EXPECT_EQ(mounts.listingAsks(photos), QSet<QByteArray>{own});
+        EXPECT_FALSE(mounts.mayLook(photos));
     }
 }
 
@@ -76,8 +77,8 @@ TEST(LoopMountedFolder, RealImageOnAStoppedShareIsNotLookedInto)
                                  share.filePath(QStringLiteral("photos.img")), point);
     if (!image.ready())
         GTEST_SKIP() << qPrintable(image.whyNot());
-    const QByteArray shareId = FileMounts::current().mountOf(share.folder()).id;
-    ASSERT_FALSE(shareId.isEmpty());
+    const QByteArray imageId = FileMounts::current().mountOf(point).id;
+    ASSERT_FALSE(imageId.isEmpty());
 
     share.stopAnswering();
     std::atomic<bool> done = false;
@@ -98,6 +99,6 @@ TEST(LoopMountedFolder, RealImageOnAStoppedShareIsNotLookedInto)
     share.answerAgain();
     browser.join();
     EXPECT_FALSE(waited) << "the browser's look into the image waited on the share";
-    EXPECT_EQ(asks, QSet<QByteArray>{shareId});
+    EXPECT_EQ(asks, QSet<QByteArray>{imageId});
     EXPECT_FALSE(mayLook);
 }

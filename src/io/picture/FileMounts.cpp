@@ -6,7 +6,6 @@
 #include <QMutex>
 #include <QSet>
 
-#include <algorithm>
 #include <utility>
 
 #include <dirent.h>
@@ -134,40 +133,16 @@ QByteArray backingFile(const QByteArray& devices, const QByteArray& device, int 
     return QByteArray();
 }
 
-// Each file system whose blocks come from a file is held by the one that holds the file, found
-// by the file's name against the mount points alone (a look at the file would ask its file
-// system, which may not answer; so would the loop device's own status, which looks at the file
-// for its device and inode), and takes that one's device.
-void linkHolders(QList<FileMounts::Line>& lines, const QByteArray& devices)
+// Marks each file system whose blocks come from a file. Where the file lies is not looked for:
+// the kernel gives only its name, which a share unmounted lazily leaves as if on the root file
+// system, and a look at the file, or the loop device's own status, would ask the file's file
+// system, which may not answer.
+void markFileBacked(QList<FileMounts::Line>& lines, const QByteArray& devices)
 {
-    QList<qsizetype> holder(lines.size(), -1);
-    bool any = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
+    for (FileMounts::Line& line : lines) {
         // Only a block device's file system may have its blocks from a file.
-        const FileMounts::Line& line = lines.at(i);
-        if (!line.source.startsWith("/dev/") && !line.mount.device.startsWith("7:"))
-            continue;
-        const QByteArray file = backingFile(devices, line.mount.device);
-        if (file.isEmpty())
-            continue;
-        const qsizetype found = deepestOver(lines, file);
-        if (found != i) {
-            holder[i] = found;
-            any = any || found >= 0;
-        }
-    }
-    if (!any)
-        return;
-    QList<QByteArray> ownDevices;
-    for (const FileMounts::Line& line : std::as_const(lines))
-        ownDevices.append(line.mount.device);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QList<qsizetype>& holders = lines[i].holders;
-        // An image inside an image: as deep as they go, never round in a circle.
-        for (qsizetype next = holder.at(i); next >= 0 && next != i && !holders.contains(next); next = holder.at(next))
-            holders.append(next);
-        if (!holders.isEmpty())
-            lines[i].mount.device = ownDevices.at(holders.last());
+        if (line.source.startsWith("/dev/") || line.mount.device.startsWith("7:"))
+            line.fromFile = !backingFile(devices, line.mount.device).isEmpty();
     }
 }
 
@@ -208,7 +183,7 @@ FileMounts FileMounts::current()
     }
     if (stale) {
         QList<Line> lines = readTable(state.path.isEmpty() ? QString::fromLatin1(kernelTable) : state.path);
-        linkHolders(lines, state.devices.isEmpty() ? QByteArray(kernelDevices) : QFile::encodeName(state.devices));
+        markFileBacked(lines, state.devices.isEmpty() ? QByteArray(kernelDevices) : QFile::encodeName(state.devices));
         state.lines = std::make_shared<const QList<Line>>(std::move(lines));
     }
     FileMounts mounts;
@@ -260,21 +235,6 @@ QList<QByteArray> FileMounts::idsShowing(const QList<QByteArray>& devices) const
     return ids;
 }
 
-QByteArray FileMounts::holderOf(const QByteArray& id) const
-{
-    const Line* line = lineWithId(id);
-    return line && !line->holders.isEmpty() ? m_lines->at(line->holders.last()).mount.id : id;
-}
-
-bool FileMounts::holdersAnswer(const QByteArray& id) const
-{
-    const Line* line = lineWithId(id);
-    if (!line)
-        return true;
-    return std::all_of(line->holders.cbegin(), line->holders.cend(),
-                       [this](qsizetype holder) { return answersForSure(m_lines->at(holder).type); });
-}
-
 bool FileMounts::answersForSure(const Mount& mount) const
 {
     const Line* line = lineWithId(mount.id);
@@ -283,7 +243,7 @@ bool FileMounts::answersForSure(const Mount& mount) const
 
 bool FileMounts::answers(const Line& line) const
 {
-    return answersForSure(line.type) && holdersAnswer(line.mount.id);
+    return answersForSure(line.type) && !line.fromFile;
 }
 
 const FileMounts::Line* FileMounts::lineOf(const QByteArray& resolved) const
@@ -332,11 +292,12 @@ QByteArray FileMounts::unescapedField(const QByteArray& field)
 bool FileMounts::answersForSure(const QByteArray& type)
 {
     // A link on one of these is read without waiting; the kernel's own are listed for the
-    // folders that hold them.
+    // folders that hold them. An overlay is not: its layers are named only as text, and may lie
+    // on a share.
     static const QSet<QByteArray> local{
         "ext2",   "ext3",    "ext4",  "xfs",      "btrfs", "f2fs",    "bcachefs", "jfs",      "reiserfs",
         "nilfs2", "zfs",     "vfat",  "msdos",    "exfat", "ntfs",    "ntfs3",    "hfs",      "hfsplus",
-        "udf",    "iso9660", "erofs", "squashfs", "tmpfs", "ramfs",   "overlay",  "devtmpfs", "proc",
+        "udf",    "iso9660", "erofs", "squashfs", "tmpfs", "ramfs",   "devtmpfs", "proc",
         "sysfs",  "devpts",  "cgroup", "cgroup2",
     };
     return local.contains(type);

@@ -16,8 +16,10 @@ public:
     struct Mount {
         // The kernel's numbers for the mount and for the device (file system) it shows:
         // a mount made again has new ones, a bind mount of the same file system the same device.
-        // A file system whose blocks come from a file (a disk image through a loop device) shares
-        // the fate of the one that holds the file: its device is that one's.
+        // A file system whose blocks come from a file (a disk image through a loop device) keeps
+        // its own: the kernel names the file only as text, which proves nothing of where it lies
+        // (a share unmounted lazily leaves "/disk.img"), so a reader held in the image holds the
+        // image alone.
         QByteArray id;
         QByteArray device;
         QString point;
@@ -36,15 +38,8 @@ public:
     Mount mountOfLead(const QByteArray& id, const QByteArray& name) const;
     // The ids of the mounts that show one of `devices` (a bind mount is a mount of its own).
     QList<QByteArray> idsShowing(const QList<QByteArray>& devices) const;
-    // The mount of the file system that holds the file the blocks of the mount of that id come
-    // from (a disk image mounted through a loop device; of an image inside an image, the outer
-    // one's), else `id` itself: a look into the image asks that file system too.
-    QByteArray holderOf(const QByteArray& id) const;
-    // Whether the file systems holding the blocks of the mount of that id, if any, answer for
-    // sure (see answersForSure).
-    bool holdersAnswer(const QByteArray& id) const;
     // Whether a look at that mount never waits on a server or a program gone away: its type
-    // answers, and so do those holding its blocks.
+    // answers, and its blocks come from no file (whose file system may be a share's).
     bool answersForSure(const Mount& mount) const;
 
     // The mountinfo file read (tests: a stand-in share), read again at each call; empty puts the
@@ -57,8 +52,10 @@ public:
     // A mountinfo field with its octal escapes ("\040" for a blank) decoded.
     static QString unescape(const QByteArray& field);
     static QByteArray unescapedField(const QByteArray& field);
-    // Whether a file system of this type (a mountinfo type) answers from this machine (a disk,
-    // memory, the kernel's own): a look at it never waits on a server or a program gone away.
+    // Whether a file system of this type (a mountinfo type) may answer from this machine alone (a
+    // disk, memory, the kernel's own): never one made of other file systems named only as text
+    // (an overlay). A disk's type still answers only where its blocks come from no file (see
+    // answersForSure(Mount)).
     static bool answersForSure(const QByteArray& type);
 
     struct Line {
@@ -66,8 +63,8 @@ public:
         QByteArray point;
         QByteArray type;
         QByteArray source;
-        // The lines of the file systems holding this one's blocks, nearest first.
-        QList<qsizetype> holders;
+        // Its blocks come from a file (a loop device, or a device made of one).
+        bool fromFile = false;
     };
 
 private:

@@ -1,12 +1,13 @@
-// A file system whose blocks come from a file (a disk image mounted through a loop device) is
-// the file system that holds the file, for whatever may wait: when a NAS holding the image stops
-// answering, a look into the image waits too.
+// A file system whose blocks come from a file (a disk image mounted through a loop device) may
+// not answer, wherever the kernel's name of the file seems to lead: when a NAS holding the image
+// stops answering, a look into the image waits too, and the name alone proves nothing of where the
+// file lies. A reader held in the image holds the image alone.
 
 #include "ListedLoopMounts.h"
 #include "LoopMountedImage.h"
 #include "StallingShare.h"
 
-#include "ReadWatchdog.h"
+#include "ImageReads.h"
 #include "SoundReadTime.h"
 #include "WindowPick.h"
 
@@ -21,9 +22,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -42,37 +40,9 @@ QString smallPhoto(const QString& path, QRgb colour)
     return path;
 }
 
-// The stand-in reader reads while one lives; when it goes, the share answers and the readers it
-// held end.
-class ImageReads
-{
-public:
-    explicit ImageReads(StallingShare& share) : m_share(share), m_letGoBefore(ReaderReaper::waiting())
-    {
-        const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-        PictureReader::setProgram(QFileInfo(self).absolutePath() + QStringLiteral("/vyx-picture-reader-standin"));
-        PictureReader::setTimeLimit(soundReadMs);
-    }
-    ~ImageReads()
-    {
-        m_share.answerAgain();
-        ReadWatchdog watchdog([] {}, std::chrono::minutes(5));
-        while (ReaderReaper::waiting() > m_letGoBefore && !watchdog.fired())
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        PictureReader::setProgram(QString());
-        PictureReader::setTimeLimit(0);
-    }
-    ImageReads(const ImageReads&) = delete;
-    ImageReads& operator=(const ImageReads&) = delete;
-
-private:
-    StallingShare& m_share;
-    int m_letGoBefore;
-};
-
 } // namespace
 
-TEST(LoopMountedImage, ImageOnAShareIsTheShareAndAnImageInItToo)
+TEST(LoopMountedImage, ImageOnAShareAndAnImageInItMayNotAnswerAndKeepTheirDevices)
 {
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
@@ -90,18 +60,18 @@ TEST(LoopMountedImage, ImageOnAShareIsTheShareAndAnImageInItToo)
         SCOPED_TRACE(qPrintable(folder));
         const FileMounts::Mount mount = mounts.mountOf(folder + QStringLiteral("/2019"));
         EXPECT_FALSE(mounts.answersForSure(mount));
-        EXPECT_EQ(mounts.holderOf(mount.id), share);
-        // A reader held in the image holds the share's readers, and the other way round.
-        EXPECT_EQ(mount.device, listed.deviceOf(share));
-        EXPECT_TRUE(mounts.idsShowing({listed.deviceOf(share)}).contains(mount.id));
+        // A reader held in the image holds the image alone, and one held in the share the share.
+        EXPECT_EQ(mount.device, listed.deviceOf(mount.id));
+        EXPECT_NE(mount.device, listed.deviceOf(share));
+        EXPECT_FALSE(mounts.idsShowing({listed.deviceOf(share)}).contains(mount.id));
     }
     EXPECT_EQ(mounts.mountOf(inner).id, innerId);
     EXPECT_EQ(mounts.mountOf(image).id, outerId);
-    EXPECT_FALSE(mounts.holdersAnswer(innerId));
+    EXPECT_NE(mounts.mountOf(inner).device, mounts.mountOf(image).device);
 }
 
-// An encrypted image opened (a mapped device made of a loop device) is its file's file system too.
-TEST(LoopMountedImage, MappedImageOnAShareIsTheShare)
+// An encrypted image opened (a mapped device made of a loop device) has its blocks from a file too.
+TEST(LoopMountedImage, MappedImageOnAShareMayNotAnswer)
 {
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
@@ -116,11 +86,13 @@ TEST(LoopMountedImage, MappedImageOnAShareIsTheShare)
     const FileMounts::Mount mount = mounts.mountOf(vault);
     EXPECT_EQ(mount.id, vaultId);
     EXPECT_FALSE(mounts.answersForSure(mount));
-    EXPECT_EQ(mounts.holderOf(vaultId), share);
-    EXPECT_EQ(mount.device, listed.deviceOf(share));
+    EXPECT_EQ(mount.device, QByteArray("254:7"));
+    EXPECT_FALSE(mounts.idsShowing({listed.deviceOf(share)}).contains(vaultId));
 }
 
-TEST(LoopMountedImage, ImageOnADiskAnswersAsTheDisk)
+// The file's name leads onto a disk, yet proves nothing: the same name is left of a file on a share
+// unmounted lazily once another file system shows that folder.
+TEST(LoopMountedImage, ImageOnADiskMayNotAnswerEither)
 {
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
@@ -134,13 +106,13 @@ TEST(LoopMountedImage, ImageOnADiskAnswersAsTheDisk)
     const FileMounts mounts = FileMounts::current();
     const FileMounts::Mount mount = mounts.mountOf(image);
     EXPECT_EQ(mount.id, imageId);
-    EXPECT_TRUE(mounts.answersForSure(mount));
-    EXPECT_TRUE(mounts.holdersAnswer(imageId));
-    EXPECT_EQ(mounts.holderOf(imageId), diskId);
-    EXPECT_EQ(mount.device, listed.deviceOf(diskId));
+    EXPECT_FALSE(mounts.answersForSure(mount));
+    EXPECT_TRUE(mounts.answersForSure(mounts.mountOf(disk)));
+    EXPECT_EQ(mount.device, listed.deviceOf(imageId));
+    EXPECT_FALSE(mounts.idsShowing({listed.deviceOf(diskId)}).contains(imageId));
 }
 
-TEST(LoopMountedImage, RealImageOnAShareIsTheShare)
+TEST(LoopMountedImage, RealImageOnAShareMayNotAnswerAndKeepsItsDevice)
 {
     SKIP_WITHOUT_STALLING_SHARES();
     if (const QString why = LoopMountedImage::unavailable(); !why.isEmpty())
@@ -161,14 +133,14 @@ TEST(LoopMountedImage, RealImageOnAShareIsTheShare)
     ASSERT_FALSE(shareMount.id.isEmpty());
     EXPECT_NE(imageMount.id, shareMount.id);
     EXPECT_FALSE(mounts.answersForSure(imageMount));
-    EXPECT_EQ(mounts.holderOf(imageMount.id), shareMount.id);
-    EXPECT_EQ(imageMount.device, shareMount.device);
-    EXPECT_TRUE(mounts.idsShowing({shareMount.device}).contains(imageMount.id));
+    EXPECT_TRUE(imageMount.device.startsWith("7:")) << imageMount.device.constData();
+    EXPECT_FALSE(mounts.idsShowing({shareMount.device}).contains(imageMount.id));
 }
 
 // A pick in an image on a share that stopped answering, given up (Esc): its reader, held in the
-// image, holds the share's own files too: no reader starts for them while it is held.
-TEST(LoopMountedImage, AReaderHeldInAnImageHoldsTheSharesFiles)
+// image, holds the image's other files (no reader starts for them while it is held), but not the
+// share's own, which the image's blocks only may come from.
+TEST(LoopMountedImage, AReaderHeldInAnImageHoldsTheImageAlone)
 {
     SKIP_WITHOUT_STALLING_SHARES();
     if (const QString why = LoopMountedImage::unavailable(); !why.isEmpty())
@@ -180,6 +152,7 @@ TEST(LoopMountedImage, AReaderHeldInAnImageHoldsTheSharesFiles)
     const QString content = QDir(place.path()).filePath(QStringLiteral("content"));
     ASSERT_TRUE(QDir().mkpath(content));
     smallPhoto(QDir(content).filePath(QStringLiteral("inside.png")), qRgb(20, 40, 60));
+    smallPhoto(QDir(content).filePath(QStringLiteral("also.png")), qRgb(40, 20, 60));
     const QString point = QDir(place.path()).filePath(QStringLiteral("image"));
     const LoopMountedImage image(share.backingPath(QStringLiteral("photos.img")),
                                  share.filePath(QStringLiteral("photos.img")), point, content);
@@ -191,12 +164,17 @@ TEST(LoopMountedImage, AReaderHeldInAnImageHoldsTheSharesFiles)
     share.stopAnswering();
     QString reason;
     ASSERT_TRUE(WindowPick::pickGivenUp(QDir(point).filePath(QStringLiteral("inside.png")), share, 1, {}, &reason));
-    const quint64 sent = PictureReaderProcess::requestsSent();
-    // A reader that started would wait in the share: a short limit ends it.
+    quint64 sent = PictureReaderProcess::requestsSent();
+    reason.clear();
+    EXPECT_TRUE(PictureReader::readFile(QDir(point).filePath(QStringLiteral("also.png")), QSize(), nullptr, &reason)
+                    .isNull());
+    EXPECT_EQ(PictureReaderProcess::requestsSent(), sent) << "a reader started in the image of a held one";
+    EXPECT_TRUE(reason.endsWith(QStringLiteral("Try again when it answers."))) << qPrintable(reason);
+    // The share's own file is read; its reader waits in the share, and a short limit ends it.
+    sent = PictureReaderProcess::requestsSent();
     PictureReader::setTimeLimit(200);
     EXPECT_TRUE(PictureReader::readFile(share.filePath(QStringLiteral("beside.png")), QSize(), nullptr, &reason)
                     .isNull());
     PictureReader::setTimeLimit(soundReadMs);
-    EXPECT_EQ(PictureReaderProcess::requestsSent(), sent) << "a reader started on the share of a held one";
-    EXPECT_TRUE(reason.endsWith(QStringLiteral("Try again when it answers."))) << qPrintable(reason);
+    EXPECT_GT(PictureReaderProcess::requestsSent(), sent) << "the share was held by a reader held in an image on it";
 }
