@@ -36,12 +36,13 @@ public:
                 return;
             }
         }
-        const QByteArray options = "lowerdir=" + QFile::encodeName(lower) + ",upperdir=" + QFile::encodeName(upper)
-                                   + ",workdir=" + QFile::encodeName(work);
+        const QByteArray options =
+            "lowerdir=" + escaped(lower) + ",upperdir=" + escaped(upper) + ",workdir=" + escaped(work);
         m_detached = std::make_unique<DetachedWithTheTest>(point);
         m_mounted = ::mount("overlay", QFile::encodeName(point).constData(), "overlay", 0, options.constData()) == 0;
         if (!m_mounted)
-            m_whyNot = QStringLiteral("no overlay can be mounted here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            m_whyNot = QStringLiteral("no overlay can be mounted here (%1)")
+                           .arg(QString::fromLocal8Bit(std::strerror(errno)));
     }
     ~OverlayOnAShare()
     {
@@ -55,6 +56,18 @@ public:
     const QString& whyNot() const { return m_whyNot; }
 
 private:
+    // As the overlay's options take a folder whose name holds a separator.
+    static QByteArray escaped(const QString& folder)
+    {
+        QByteArray out;
+        for (const char c : QFile::encodeName(folder)) {
+            if (c == '\\' || c == ',' || c == ':')
+                out += '\\';
+            out += c;
+        }
+        return out;
+    }
+
     QString m_point;
     QString m_whyNot;
     std::unique_ptr<DetachedWithTheTest> m_detached;
