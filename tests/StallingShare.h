@@ -106,6 +106,14 @@ public:
         for (Daemon& daemon : m_daemons)
             EXPECT_TRUE(tell(daemon, "stop"));
     }
+    // From now on only permission checks wait (access(), as the toolkit asks whether a file is
+    // readable, and chdir()): attributes, look-ups, listings and reads are answered. So answers a
+    // server whose permission service went away, or an NFS mount whose access cache is cold.
+    void stopAnsweringAccess()
+    {
+        for (Daemon& daemon : m_daemons)
+            EXPECT_TRUE(tell(daemon, "stop-access"));
+    }
     // The calls waiting go on, and every later one is answered.
     void answerAgain()
     {

@@ -2,10 +2,14 @@
 //
 // Shows the backing folder at the mount point through FUSE. Commands come a line each on standard
 // input and are answered "ok" on standard output once they hold:
-//   stop     every call that reaches the file system from now on waits (those under way finish);
-//            a process killed in such a call stays in the kernel until the share answers again
-//   answer   the calls waiting go on, and every later one is answered
-//   waiting  answers "ok N": N calls wait now (a process waits in the share)
+//   stop         every call that reaches the file system from now on waits (those under way
+//                finish); a process killed in such a call stays in the kernel until the share
+//                answers again
+//   stop-access  only the permission checks wait (access(), faccessat(), chdir()): attributes,
+//                look-ups, listings and reads are answered, as by a server whose permission
+//                service went away or an NFS mount whose access cache is cold
+//   answer       the calls waiting go on, and every later one is answered
+//   waiting      answers "ok N": N calls wait now (a process waits in the share)
 // The share ends when standard input closes, when the test's thread that started it ends (however
 // the test ends: a test killed while its other threads wait in the share keeps standard input open
 // until they are answered), or on SIGTERM: waiting calls are answered, its mount (if it is still
@@ -13,7 +17,8 @@
 // unmounts it (auto_unmount). Where the kernel refuses the mount it says "refused" instead of
 // "mounted" (no /dev/fuse, no right to mount). Nothing is cached
 // in the kernel: each look-up, attribute and read reaches this program, so that every thread of
-// the program under test that touches the share waits while it is stopped.
+// the program under test that touches the share waits while it is stopped. Nor does the kernel
+// check permissions itself (no default_permissions): each permission check is asked here too.
 
 #define FUSE_USE_VERSION 31
 
@@ -52,17 +57,21 @@ int g_backing = -1;
 std::mutex g_mutex;
 std::condition_variable g_answering;
 bool g_stopped = false;
+bool g_checksStopped = false;
 int g_waiting = 0;
 
+enum class Call { Any, PermissionCheck };
+
 // Every call passes here first: while the share is stopped it waits, as a call to a server that
-// went away does.
-void gate()
+// went away does; a permission check waits too while only those are stopped.
+void gate(Call call = Call::Any)
 {
+    const auto held = [call] { return g_stopped || (call == Call::PermissionCheck && g_checksStopped); };
     std::unique_lock lock(g_mutex);
-    if (!g_stopped)
+    if (!held())
         return;
     ++g_waiting;
-    g_answering.wait(lock, [] { return !g_stopped; });
+    g_answering.wait(lock, [&held] { return !held(); });
     --g_waiting;
 }
 
@@ -240,7 +249,7 @@ int utimens(const char* path, const timespec times[2], fuse_file_info*)
 
 int access(const char* path, int mask)
 {
-    gate();
+    gate(Call::PermissionCheck);
     return ::faccessat(g_backing, inside(path).c_str(), mask, 0) == 0 ? 0 : fail();
 }
 
@@ -277,11 +286,12 @@ fuse_operations operations()
     return ops;
 }
 
-void setStopped(bool stopped)
+void setStopped(bool stopped, bool checksStopped = false)
 {
     {
         std::lock_guard lock(g_mutex);
         g_stopped = stopped;
+        g_checksStopped = checksStopped;
     }
     g_answering.notify_all();
 }
@@ -390,7 +400,7 @@ int main(int argc, char** argv)
     // A file system of its own kind, as a network one shows in the mount table; every user may
     // reach it (the readers run as the test does, or as another user).
     char* fuseArgs[] = {argv[0], const_cast<char*>("-o"),
-                        const_cast<char*>("fsname=vyx-stalling-share,subtype=vyxshare,default_permissions,auto_unmount"),
+                        const_cast<char*>("fsname=vyx-stalling-share,subtype=vyxshare,auto_unmount"),
                         nullptr};
     fuse_args args = FUSE_ARGS_INIT(3, fuseArgs);
     const fuse_operations ops = operations();
@@ -418,6 +428,8 @@ int main(int argc, char** argv)
         while (std::getline(std::cin, line)) {
             if (line == "stop") {
                 setStopped(true);
+            } else if (line == "stop-access") {
+                setStopped(false, true);
             } else if (line == "answer") {
                 setStopped(false);
             } else if (line == "waiting") {
