@@ -3,13 +3,25 @@
 #include <QFile>
 #include <QHash>
 
+#include <chrono>
 #include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
+// How long after its answer a probe still vouches for a look of the window's thread: far longer
+// than the window takes to heed it, short beside the seconds a share takes to go away.
+constexpr std::chrono::milliseconds lately(500);
+
+long long now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The probes under way, by folder and mounts. Reached only from the main thread; never freed,
 // as the threads it names may outlive everything else.
@@ -19,27 +31,50 @@ QHash<QByteArray, std::weak_ptr<FolderProbe::State>>& probesUnderWay()
     return *probes;
 }
 
+void askPermissions(int folder, const char* name)
+{
+    for (const int mode : {R_OK, W_OK, X_OK})
+        ::faccessat(folder, name, mode, 0);
+}
+
 void lookAsTheModelWould(const QByteArray& folder, const std::shared_ptr<FolderProbe::State>& state)
 {
     struct stat status {};
-    // The model's look-up of the folder makes a node for each folder of its path.
+    // The model's look-up of the folder makes a node for each folder of its path, "/" first.
+    const auto lookUp = [&status](const char* path) {
+        ::access(path, F_OK);
+        ::stat(path, &status);
+        ::lstat(path, &status);
+        askPermissions(AT_FDCWD, path);
+    };
+    lookUp("/");
     for (qsizetype slash = folder.indexOf('/', 1); slash > 0; slash = folder.indexOf('/', slash + 1))
-        ::stat(folder.left(slash).constData(), &status);
-    ::stat(folder.constData(), &status);
-    // Its listing looks at every entry, links followed, before it shows the first.
+        lookUp(folder.left(slash).constData());
+    lookUp(folder.constData());
+    // Its listing looks at every entry ("." and ".." too) before it shows the first.
     if (DIR* entries = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(entries))
+        while (const dirent* entry = ::readdir(entries)) {
+            ::fstatat(::dirfd(entries), entry->d_name, &status, AT_SYMLINK_NOFOLLOW);
             ::fstatat(::dirfd(entries), entry->d_name, &status, 0);
+            askPermissions(::dirfd(entries), entry->d_name);
+        }
         ::closedir(entries);
     }
+    state->answeredAt.store(now());
     state->answered.store(true);
 }
 
 } // namespace
 
-FolderProbe::FolderProbe(QString folder, std::shared_ptr<State> state)
-    : m_folder(std::move(folder)), m_state(std::move(state))
+FolderProbe::FolderProbe(QString folder, QByteArray mounts, std::shared_ptr<State> state)
+    : m_folder(std::move(folder)), m_mounts(std::move(mounts)), m_state(std::move(state))
 {
+}
+
+bool FolderProbe::answeredLately() const
+{
+    constexpr long long bound = std::chrono::duration_cast<std::chrono::nanoseconds>(lately).count();
+    return answered() && now() - m_state->answeredAt.load() <= bound;
 }
 
 std::shared_ptr<FolderProbe> FolderProbe::start(const QString& folder, const QByteArray& mounts)
@@ -60,5 +95,5 @@ std::shared_ptr<FolderProbe> FolderProbe::start(const QString& folder, const QBy
         probes.insert(key, state);
         std::thread([path, state] { lookAsTheModelWould(path, state); }).detach();
     }
-    return std::shared_ptr<FolderProbe>(new FolderProbe(folder, state));
+    return std::shared_ptr<FolderProbe>(new FolderProbe(folder, mounts, state));
 }

@@ -276,6 +276,12 @@ void ImageBrowser::heedProbe()
 {
     if (m_probe && !m_probe->answered())
         return;
+    // The model's look-up below follows the probe closely, or the share is probed again first: it
+    // may have stopped answering since.
+    if (m_probe && !m_awaited.isEmpty() && !m_probe->answeredLately()) {
+        m_probe = m_probe->again();
+        return;
+    }
     const QString awaited = m_awaited;
     const bool redoing = m_awaitedRedoing;
     const bool spoke = !m_waitLabel->isHidden();
