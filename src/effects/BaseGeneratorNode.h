@@ -83,6 +83,9 @@ public:
 protected:
     // After the masks changed: nodes whose parameters follow the output's kind update them.
     virtual void kindsSettled();
+    // For a node whose file holds no "termflags": the kinds it read and gave when the file was
+    // written, known until its links have settled.
+    void keepStoredKinds(StoredKinds const& stored) { m_stored = stored; }
 
     Base1DGenerator const* m_upstream1D = nullptr;
     Base3DGenerator const* m_upstream3D = nullptr;

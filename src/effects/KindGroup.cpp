@@ -4,6 +4,7 @@
 #include "effects/KindWords.h"
 #include "effects/NodeFilteredImage.h"
 #include "effects/VyxTerminal.h"
+#include "nodes/NodeNames.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -247,20 +248,33 @@ void KindGroup::chooseKinds()
 
 qint64 KindGroup::costOf(KelNodes::Terminal const* output, KelNodes::Terminal const* input) const
 {
-    if (dynamic_cast<NodeFilteredImage const*>(input->hostNode()))
-        return (input->inputMask() & kGroupColour) ? kPictureColourCost : kPictureCost;
-    // What the reader read when the file was written, by the kinds the file stored.
+    const bool picture = dynamic_cast<NodeFilteredImage const*>(input->hostNode()) != nullptr;
+    if (picture && (input->inputMask() & kGroupColour))
+        return kPictureColourCost;
+    // A link whose reader read nothing when the file was written changed nothing then: breaking
+    // it keeps the picture its writer saw, even where it reaches the picture's alpha (unread, the
+    // alpha was the picture's own, as it is unlinked).
+    if (!readWhenWritten(output, input))
+        return kOtherCost;
+    return picture ? kPictureCost : kReadCost;
+}
+
+bool KindGroup::readWhenWritten(KelNodes::Terminal const* output, KelNodes::Terminal const* input)
+{
+    // What the reader took, by the kinds the file stored for it where it is a node of ours.
+    unsigned int takes = input->inputMask() & kGroupBoth;
+    auto* reader = liveGeneratorOf(input->hostNode());
+    if (reader && input == reader->inputTerminal()) {
+        BaseGeneratorNode::StoredKinds const stored = reader->storedKinds();
+        takes = stored.known ? stored.input & kGroupBoth : kGroupBoth;
+    }
     auto* writer = liveGeneratorOf(output->hostNode());
     if (!writer || output != writer->outputTerminal())
-        return lookedUpKinds(output) ? kReadCost : kOtherCost;
+        return (lookedUpKinds(output) & takes) != 0;
     BaseGeneratorNode::StoredKinds const stored = writer->storedKinds();
     if (!stored.known)
-        return kReadCost;
-    unsigned int offered = stored.input & stored.output & kGroupBoth;
-    auto* reader = liveGeneratorOf(input->hostNode());
-    if (!reader || input != reader->inputTerminal())
-        offered &= input->inputMask();
-    return offered ? kReadCost : kOtherCost;
+        return true;
+    return (stored.input & stored.output & takes) != 0;
 }
 
 void KindGroup::chooseBroken()
@@ -363,31 +377,31 @@ QString KindGroup::refusal() const
         return QString();
     BaseGeneratorNode const* first = m_members.at(m_root).node;
     if (m_source && m_sourceKinds == 0)
-        return QCoreApplication::translate("KindGroup", "%1 offers nothing \"%2\" can read.")
-            .arg(KindWords::end(m_source), first->displayName());
+        return QCoreApplication::translate("KindGroup", "%1 offers nothing %2 can read.")
+            .arg(KindWords::end(m_source), KelNodes::NodeNames::quoted(first));
     // Two kinds and links that each pass a kind on or offer more: what no kind serves, one
     // reader alone with the source or two readers together do not.
     const QList<Reader> all = readers();
     for (Reader const& reader : all) {
         auto alone = [&reader](KelNodes::Terminal const* t) { return t == reader.second; };
         if (feasible(servable(alone)).at(m_root) == 0)
-            return QCoreApplication::translate("KindGroup", "%1 gives %2, and %3, which would read it through \"%4\", takes %5.")
+            return QCoreApplication::translate("KindGroup", "%1 gives %2, and %3, which would read it through %4, takes %5.")
                 .arg(KindWords::end(m_source), KindWords::of(m_sourceKinds), KindWords::end(reader.second),
-                     m_members.at(reader.first).node->displayName(), KindWords::of(reader.second->inputMask()));
+                     KelNodes::NodeNames::quoted(m_members.at(reader.first).node), KindWords::of(reader.second->inputMask()));
     }
     for (int a = 0; a < all.size(); ++a) {
         for (int b = a + 1; b < all.size(); ++b) {
             auto pair = [&](KelNodes::Terminal const* t) { return t == all.at(a).second || t == all.at(b).second; };
             if (feasible(servable(pair)).at(m_root) != 0)
                 continue;
-            return QCoreApplication::translate("KindGroup", "%1 takes %2 and %3 takes %4, and \"%5\" can give only one of them.")
+            return QCoreApplication::translate("KindGroup", "%1 takes %2 and %3 takes %4, and %5 can give only one of them.")
                 .arg(KindWords::end(all.at(a).second), KindWords::of(all.at(a).second->inputMask()),
                      KindWords::end(all.at(b).second), KindWords::of(all.at(b).second->inputMask()),
-                     m_members.at(meeting(all.at(a).first, all.at(b).first)).node->displayName());
+                     KelNodes::NodeNames::quoted(m_members.at(meeting(all.at(a).first, all.at(b).first)).node));
         }
     }
-    return QCoreApplication::translate("KindGroup", "No kind serves every link of \"%1\", fed by %2.")
-        .arg(first->displayName(), m_source ? KindWords::end(m_source) : QCoreApplication::translate("KindGroup", "nothing"));
+    return QCoreApplication::translate("KindGroup", "No kind serves every link of %1, fed by %2.")
+        .arg(KelNodes::NodeNames::quoted(first), m_source ? KindWords::end(m_source) : QCoreApplication::translate("KindGroup", "nothing"));
 }
 
 void KindGroup::settle(KelNodes::KindSettling::Round& round) const

@@ -84,6 +84,8 @@ private:
     // The links whose breaking costs the least and leaves every part served.
     void chooseBroken();
     qint64 costOf(KelNodes::Terminal const* output, KelNodes::Terminal const* input) const;
+    // Whether the input found anything to read behind the output by the kinds the file stored.
+    static bool readWhenWritten(KelNodes::Terminal const* output, KelNodes::Terminal const* input);
     QList<Reader> readers() const;
     int meeting(int a, int b) const;
 

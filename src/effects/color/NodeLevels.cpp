@@ -286,6 +286,13 @@ int NodeLevels::storeStateSpecific(QDomDocument& document, QDomElement& section,
 
 int NodeLevels::loadStateSpecific(QDomElement const& section)
 {
+    // A file that holds links no kind serves was written before the node's kinds followed its
+    // links: then it read colour only and gave colour only, whatever its masks showed.
+    StoredKinds before;
+    before.known = true;
+    before.input = 4u;
+    before.output = 5u;
+    keepStoredKinds(before);
     return KelNodes::Node::loadStateSpecific(section);
 }
 
