@@ -200,6 +200,7 @@ void TwCore::onRenderProgress(int progress)
 
 void TwCore::currentFrameChanged()
 {
+    emit frameChanged();
     start();
 }
 

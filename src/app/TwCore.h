@@ -185,6 +185,8 @@ signals:
     // The latest render ended (see Renderer::completedSucceeded); also from start() with effects
     // off.
     void finished();
+    // The user moved to another frame (the render it needs is asked for).
+    void frameChanged();
     void modifiedStateChanged();
     void objectAdded(KelNGObject* object);
     void objectQueuedToBeRemoved(KelNGObject* object);

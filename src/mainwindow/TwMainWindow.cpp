@@ -219,7 +219,9 @@ void TwMainWindow::buildActions()
         m_undoGroup, m_core->undoStack(), [this] { return m_core ? m_core->selectedObject() : nullptr; }, this);
     // Any step, undone or redone too, is the user's next: why an edit was refused before is
     // not told again.
-    connect(m_histories, &TwUndoHistories::stepsChanged, this, [this] { m_refusal.clear(); });
+    connect(m_histories, &TwUndoHistories::stepsChanged, this, [this] { forgetRefusal(); });
+    // So is another frame, whatever road the timeline took to it.
+    connect(m_core, &TwCore::frameChanged, this, [this] { forgetRefusal(); });
     QAction* before = m_ui->actionCopy;
     m_ui->menuEdit->insertAction(before, m_undoAction);
     m_ui->menuEdit->insertAction(before, m_redoAction);
@@ -436,7 +438,7 @@ void TwMainWindow::modifiedStateChanged()
     if (!m_core)
         return;
     // The project changed, or was saved, opened or made: a step of the user's.
-    m_refusal.clear();
+    forgetRefusal();
     // The project's history starts anew where it was saved, opened or made. Only then: a
     // template's rename is a step of that history that leaves the project unmodified.
     if (!m_core->isModified())
@@ -483,6 +485,7 @@ void TwMainWindow::selectedObjectChanged(KelNGObject* object)
 {
     if (!m_core)
         return;
+    forgetRefusal();
     m_histories->selectionShown();
     showSelectionInEditors(object);
     adjustUI(object);
@@ -601,6 +604,7 @@ void TwMainWindow::renderingFinished()
     if (!m_refusal.isEmpty()) {
         statusBarShowMessage(m_refusal);
         m_refusal.clear();
+        m_shownRefusal = statusBar()->currentMessage();
     }
 
     if (isNodeGraphViewMode()) {
@@ -621,6 +625,7 @@ void TwMainWindow::renderingFinished()
 
 void TwMainWindow::imageChangedInBrowser(QString path)
 {
+    forgetRefusal();
     m_core->cancelRender();
     const PictureReadWait::Reading reading(path);
     QString reason;

@@ -253,6 +253,8 @@ private:
     void warn(QString const& text);
     // Says in the status bar why an edit of the node-graph view was refused.
     void tellRefusal(QString const& why);
+    // The user's next step: why the last one was refused is not told again.
+    void forgetRefusal();
 
     Ui::MainWindow* m_ui = nullptr;
     TwCore* m_core = nullptr;
@@ -262,6 +264,8 @@ private:
     // running) to end: that render's messages take the bar's place. The user's next step
     // forgets it.
     QString m_refusal;
+    // The refusal's words as the bar shows them, until the user's next step.
+    QString m_shownRefusal;
     TwUndoHistories* m_histories = nullptr;
     QAction* m_undoAction = nullptr;
     QAction* m_redoAction = nullptr;

@@ -24,6 +24,7 @@
 #include "nodeui/NodeDockTabWidget.h"
 #include "nodeui/VyxNodeGraphView.h"
 
+#include <QStatusBar>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -33,7 +34,7 @@ void TwMainWindow::markEdited(KelNGObject* object)
 {
     // An edit outside the histories (a node moved, a row setting, a template's) is a step of
     // the user's too.
-    m_refusal.clear();
+    forgetRefusal();
     KelNGObject* root = object ? object->getRootObject() : nullptr;
     if (root && root->isTemplateInstance()) {
         if (KelTemplate* objectTemplate = root->getValidTemplate()) {
@@ -145,8 +146,22 @@ void TwMainWindow::wireRefused(QString const& why)
 
 void TwMainWindow::tellRefusal(QString const& why)
 {
-    m_refusal = why;
     statusBarShowMessage(why);
+    m_shownRefusal = statusBar()->currentMessage();
+    // Kept only for a render on its way, whose messages will take the bar's place: a step that
+    // sets none off (a refused drop) is told now and never again.
+    m_refusal = m_core && m_core->isRenderPending() ? why : QString();
+}
+
+void TwMainWindow::forgetRefusal()
+{
+    m_refusal.clear();
+    if (m_shownRefusal.isEmpty())
+        return;
+    // Words of a step the user no longer makes leave the bar with the next one.
+    if (statusBar()->currentMessage() == m_shownRefusal)
+        statusBar()->clearMessage();
+    m_shownRefusal.clear();
 }
 
 void TwMainWindow::nodeParameterChanged(KelNGNodeGraphView* view, KelNodes::Node* node)
@@ -173,6 +188,7 @@ void TwMainWindow::nodeParameterChanged(KelNGNodeGraphView* view, KelNodes::Node
 
 void TwMainWindow::selectedNodeChanged(KelNGNode* item)
 {
+    forgetRefusal();
     NodeDockTabWidget* dock = nodeDock();
     // The image view's timeline stays on the effect, whatever the hidden graph picks.
     if (!isNodeGraphViewMode()) {
