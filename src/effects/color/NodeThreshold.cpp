@@ -82,8 +82,10 @@ NodeThreshold::NodeThreshold(int id)
            "original image. Pixels with brightness below <b>Threshold</b> yield <b>Low Color</b>, "
            "and others yield <b>High Color</b>. Borders between those two can be softened with "
            "<b>Smooth</b>.<br>The node reads and gives color only: to threshold one channel, feed "
-           "it through <b>Convert 1D to 3D</b>, and take one channel of its result with "
-           "<b>Convert 3D to 1D</b>."));
+           "it through <b>Convert 1D to 3D</b> (<b>Input value:</b> Value), which makes it a grey, "
+           "and take the result's brightness with <b>Convert 3D to 1D</b> (<b>Output value:</b> "
+           "Value). With <b>Red</b>, as the converters come, the channel becomes red only and "
+           "never reaches half brightness."));
 }
 
 NodeThreshold::~NodeThreshold() = default;
