@@ -8,6 +8,7 @@
 #include "effects/VyxNodeGraph.h"
 #include "nodes/NodeDependencies.h"
 #include "nodes/NodeGraph.h"
+#include "nodes/NodeNames.h"
 
 #include <QObject>
 
@@ -15,7 +16,8 @@ namespace {
 
 QString quoted(KelNodes::Node const* node)
 {
-    return QLatin1Char('"') + ShownText::name(node->displayName(), ShownText::kMenuEntryChars) + QLatin1Char('"');
+    return QLatin1Char('"') + ShownText::name(node->displayName(), ShownText::kMenuEntryChars) + QLatin1Char('"')
+           + KelNodes::NodeNames::mark(node);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "effects/KindWords.h"
 
 #include "nodes/Node.h"
+#include "nodes/NodeNames.h"
 #include "nodes/Terminal.h"
 
 #include <QCoreApplication>
@@ -23,10 +24,7 @@ QString KindWords::of(unsigned int mask)
 
 QString KindWords::end(KelNodes::Terminal const* terminal)
 {
-    if (!terminal)
-        return QString();
-    KelNodes::Node const* host = terminal->hostNode();
-    return QStringLiteral("\"%1\" (%2)").arg(host ? host->displayName() : QString(), terminal->name());
+    return KelNodes::NodeNames::end(terminal);
 }
 
 QString KindWords::mismatch(KelNodes::Terminal const* a, KelNodes::Terminal const* b)

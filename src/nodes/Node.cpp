@@ -4,6 +4,7 @@
 #include "nodes/NodeDependencies.h"
 #include "nodes/NodeDescriptor.h"
 #include "nodes/NodeGraph.h"
+#include "nodes/NodeNames.h"
 #include "nodes/Terminal.h"
 #include "params/ParameterContainer.h"
 #include "params/XmlNumbers.h"
@@ -685,10 +686,10 @@ QString Node::linkRefusal(Terminal const* own, Terminal const* peer) const
     if (!own || !peer)
         return QString();
     if (!own->meets(peer))
-        return QCoreApplication::translate("Node", "\"%1\" (%2) and \"%3\" (%4) take no kind in common.")
-            .arg(displayName(), own->name(), peer->hostNode() ? peer->hostNode()->displayName() : QString(), peer->name());
+        return QCoreApplication::translate("Node", "%1 and %2 take no kind in common.")
+            .arg(NodeNames::end(own), NodeNames::end(peer));
     if (!admitsLink(own, peer))
-        return QCoreApplication::translate("Node", "\"%1\" does not take a link of its terminal %2.").arg(displayName(), own->name());
+        return QCoreApplication::translate("Node", "%1 does not take a link of its terminal %2.").arg(NodeNames::quoted(this), own->name());
     return QString();
 }
 

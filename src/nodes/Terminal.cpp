@@ -4,6 +4,7 @@
 #include "nodes/Node.h"
 #include "nodes/NodeDependencies.h"
 #include "nodes/NodeGraph.h"
+#include "nodes/NodeNames.h"
 
 #include <QCoreApplication>
 
@@ -67,10 +68,7 @@ QString Terminal::refusal(Terminal const* peer) const
 {
     if (!peer || peer == this)
         return QCoreApplication::translate("Terminal", "A wire joins two terminals.");
-    auto end = [](Terminal const* terminal) {
-        return QStringLiteral("\"%1\" (%2)").arg(terminal->m_host ? terminal->m_host->displayName() : QString(),
-                                                terminal->m_name);
-    };
+    auto end = [](Terminal const* terminal) { return NodeNames::end(terminal); };
     if (isConnectedTo(peer))
         return QCoreApplication::translate("Terminal", "%1 and %2 are linked already.").arg(end(this), end(peer));
     // A loop is what the user made, whatever kinds it would carry round.
@@ -78,7 +76,7 @@ QString Terminal::refusal(Terminal const* peer) const
     if (outputToInput && NodeDependencies::linkWouldCycle(m_host, m_inputMask != 0, peer->m_host, peer->m_inputMask != 0)) {
         Terminal const* input = m_inputMask != 0 ? this : peer;
         return QCoreApplication::translate("Terminal", "%1 would read its own result, in a loop.")
-            .arg(QStringLiteral("\"%1\"").arg(input->m_host ? input->m_host->displayName() : QString()));
+            .arg(input->m_host ? NodeNames::quoted(input->m_host) : QStringLiteral("\"\""));
     }
     const bool meet = meets(peer);
     // The reader's node first: it weighs what it would read, whichever end the wire was drawn

@@ -87,3 +87,38 @@ TEST(RefusalWords, AReaderTheSourceCannotServeIsNamedWithTheSource)
     // The matte is taken.
     EXPECT_EQ(wordsEnd(root.sourceNode(), "alpha")->connect(wordsEnd(blur, "in")), 0);
 }
+
+// Two nodes of one name in the effect: the words tell which one a refusal means, by what feeds
+// it, or else by what it feeds, or else by the order they were added in.
+TEST(RefusalWords, TwoLevelsOfTheSameNameAreToldApart)
+{
+    const QImage photo = EffectTest::makeTranslucentGradientImage(5, 4, 70, 31, 13);
+    KelVyxNodes::VyxNodeGraph root;
+    ASSERT_EQ(root.setUp(&photo), 0);
+    Node* inversion = root.addNode(QStringLiteral("operator.inversion"), -1);
+    Node* first = root.addNode(QStringLiteral("operator.levels"), -1);
+    Node* second = root.addNode(QStringLiteral("operator.levels"), -1);
+    ASSERT_TRUE(inversion && first && second);
+    Node* picture = root.destinationNode();
+    wordsEnd(picture, "alpha")->disconnectAll();
+    ASSERT_EQ(wordsEnd(root.sourceNode(), "rgb")->connect(wordsEnd(inversion, "inRgb")), 0);
+    ASSERT_EQ(wordsEnd(root.sourceNode(), "rgb")->connect(wordsEnd(first, "source")), 0);
+    ASSERT_EQ(wordsEnd(inversion, "outRgb")->connect(wordsEnd(second, "source")), 0);
+    const std::string ofFirst = refusedWords(root, wordsEnd(first, "out"), wordsEnd(picture, "alpha"));
+    const std::string ofSecond = refusedWords(root, wordsEnd(second, "out"), wordsEnd(picture, "alpha"));
+    EXPECT_NE(ofFirst, ofSecond);
+    EXPECT_EQ(ofFirst, "\"Levels\" (out) [fed by \"Original Image\" (rgb)] gives colour, and \"Filtered Image\" (alpha) "
+                       "takes one channel.");
+    EXPECT_EQ(ofSecond, "\"Levels\" (out) [fed by \"Inversion\" (outRgb)] gives colour, and \"Filtered Image\" (alpha) "
+                        "takes one channel.");
+
+    // Fed alike: told apart by what they feed, and the one that feeds nothing by its order.
+    ASSERT_EQ(wordsEnd(root.sourceNode(), "rgb")->connect(wordsEnd(second, "source")), 0);
+    ASSERT_EQ(wordsEnd(first, "out")->connect(wordsEnd(picture, "rgb")), 0);
+    const std::string fedAlikeFirst = refusedWords(root, wordsEnd(first, "out"), wordsEnd(picture, "alpha"));
+    const std::string fedAlikeSecond = refusedWords(root, wordsEnd(second, "out"), wordsEnd(picture, "alpha"));
+    EXPECT_EQ(fedAlikeFirst, "\"Levels\" (out) [feeding \"Filtered Image\" (rgb)] gives colour, and \"Filtered Image\" "
+                             "(alpha) takes one channel.");
+    EXPECT_EQ(fedAlikeSecond, "\"Levels\" (out) [number 2 of 2 added] gives colour, and \"Filtered Image\" (alpha) "
+                              "takes one channel.");
+}
