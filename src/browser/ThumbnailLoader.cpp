@@ -84,8 +84,11 @@ struct ThumbnailLoader::Shared {
     QHash<QString, FileStamp> reading;
     // Reads under way (or waiting for a reader let go of) on each file system.
     QHash<QByteArray, int> readsOn;
-    // The folder of the latest request: its files are read before the others'.
+    // The folder of the latest request: its files are read before the others'. The file system
+    // its files lie on: reads under way on others (maybe waiting in a share that stopped
+    // answering) leave it its threads.
     QString newestFolder;
+    QByteArray newestFileSystem;
     QHash<QString, Entry> cache;
     // Files on a mount where a reader the program let go of is held (a share that stopped
     // answering), or whose read failed while one was let go of there: their blank thumbnail is
@@ -240,16 +243,35 @@ struct ThumbnailLoader::Shared {
         return reads;
     }
 
+    // The threads that count against `mostThreads`: all but those in a read of another file
+    // system than the newest folder's. Those may wait in a share that stopped answering for their
+    // whole time limit, each share holding at most `threads` of them; counted, a few such shares
+    // would leave the folder shown no thread. A reader that must be called on one thread counts
+    // every thread.
+    int threadsCounted() const
+    {
+        if (mostThreads <= 1)
+            return working;
+        int elsewhere = 0;
+        for (auto it = readsOn.cbegin(); it != readsOn.cend(); ++it) {
+            if (it.key() != newestFileSystem)
+                elsewhere += it.value();
+        }
+        return working - elsewhere;
+    }
+
     // Under the mutex: a thread for each read that could begin, none in a read taken; up to
-    // `mostThreads`.
+    // `mostThreads` counted.
     static void startWork(std::shared_ptr<Shared> const& shared)
     {
         const int wanted = shared->readsWaitingForAThread();
         const int most = shared->mostThreads;
         int idleThreads = shared->working - int(shared->reading.size());
-        while (shared->working < most && idleThreads < wanted) {
+        int counted = shared->threadsCounted();
+        while (counted < most && idleThreads < wanted) {
             ++shared->working;
             ++idleThreads;
+            ++counted;
             std::thread(&ThumbnailLoader::work, shared).detach();
         }
     }
@@ -339,7 +361,10 @@ QPixmap ThumbnailLoader::getThumbnail(QFileInfo const& file)
     const QString folder = file.absolutePath();
     const FileStamp stamp = stampOf(file);
     std::lock_guard lock(m_shared->mutex);
-    m_shared->newestFolder = folder;
+    if (m_shared->newestFolder != folder) {
+        m_shared->newestFolder = folder;
+        m_shared->newestFileSystem = FileMounts::current().mountOf(path).device;
+    }
     if (Shared::Entry const* entry = m_shared->find(path, stamp)) {
         // Blank while its mount held a reader: read once the file lies on that mount no more (the
         // share was mounted again).
@@ -392,7 +417,8 @@ bool ThumbnailLoader::hasThumbnail(QString const& path) const
 void ThumbnailLoader::work(std::shared_ptr<Shared> shared)
 {
     std::unique_lock lock(shared->mutex);
-    while (shared->owner) {
+    // A thread whose read elsewhere came back while the newest folder's had threads enough ends.
+    while (shared->owner && shared->threadsCounted() <= shared->mostThreads) {
         const std::optional<Shared::Taken> next = shared->take();
         if (!next)
             break;

@@ -26,7 +26,9 @@
 // folder left wait in a share that stopped answering. Other folders' files begin to be read only
 // while fewer than two reads are under way: reads beyond two are the folder shown's, beside reads
 // begun elsewhere before (which may wait in a share); six at most in all, each in a reader
-// process of its own.
+// process of its own, not counting reads under way on other file systems than the folder shown's
+// (two at most on each): however many shares stopped while their files were read, the folder
+// shown gets its reads.
 //
 // A mount that stops answering costs a reader or two: while a reader the program let go of from a
 // file on a mount is held by the system, no file of that mount is read; its files asked for are
