@@ -36,7 +36,11 @@ public:
     VyxBrowserFileSystemModel* modelFor(const QString& folder);
     // The same, the folder's listing found already in that table (see FolderFileSystems::listing).
     // A folder whose links were not all walked gets a model of its own: where they lead is not
-    // known, and a model that waits holds only that folder.
+    // known, and a model that waits holds only that folder. Such a model is not walked again at
+    // later changes (it lists nothing else), and watches its folder where the folder's own path
+    // answers: a watch looks at the folder, never at where its links lead. Once its folder is
+    // left, all its links are walked off the window's thread; when they ask only file systems
+    // that answer, nothing of the model may wait, and it goes at a later change.
     VyxBrowserFileSystemModel* modelFor(const QString& folder, const FolderFileSystems& mounts,
                                         const FolderFileSystems::Listing& listing);
 
@@ -46,13 +50,22 @@ public:
     ThumbnailLoader* loader() const { return m_loader.get(); }
 
 private:
+    struct LinksWalk;
     struct Lister {
         VyxBrowserFileSystemModel* model;
         // The mounts that may not answer which the model has asked, or may ask again.
         QSet<QByteArray> asked;
+        // The one folder a model of a folder of too many links lists; empty for the others.
+        QString linksOf;
+        bool watched = false;
+        // The walk of all its links since its folder was left, if any.
+        std::shared_ptr<LinksWalk> walk;
     };
     void countFoldersAgain(const FolderFileSystems& mounts);
-    static void watchIfSafe(const Lister& lister);
+    // Lets go of the models of folders of too many links other than `kept`'s, where nothing of
+    // them may wait.
+    void releaseLeft(const FolderFileSystems& mounts, VyxBrowserFileSystemModel* kept);
+    static void watchIfSafe(Lister& lister);
 
     std::function<void(VyxBrowserFileSystemModel*)> m_prepare;
     std::shared_ptr<ThumbnailLoader> m_loader;

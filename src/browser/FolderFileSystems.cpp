@@ -23,8 +23,12 @@ namespace {
 
 // The most links one name may lead through, as the kernel's own walk allows.
 constexpr int maxLinks = 40;
+// What the walks of a folder's links may take in all, a link, when the folder's links are walked
+// within a bound: most links take one step from their folder.
+constexpr int stepsPerLink = 16;
 
 std::atomic<quint64> s_linksWalkedOnMainThread{0};
+std::atomic<quint64> s_stepsWalkedOnMainThread{0};
 
 bool onMainThread()
 {
@@ -150,6 +154,9 @@ bool liesUnder(const QByteArray& path, const QByteArray& point)
 struct FolderFileSystems::Walk {
     // The whole path was walked: `end` is what it names.
     bool whole = false;
+    // The walk ran out of steps: where the rest leads is not known.
+    bool cut = false;
+    int steps = 0;
     // The mounts of every folder the walk stood in, of where it ended, and of the file system
     // the step it did not take would have asked.
     QSet<QByteArray> passed;
@@ -190,17 +197,34 @@ QSet<QByteArray> FolderFileSystems::doubtful(const QSet<QByteArray>& mounts) con
     return out;
 }
 
-FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
+FolderFileSystems::Walk FolderFileSystems::walk(const QString& path, int steps) const
 {
     Walk walk;
     QByteArray absolute = QFile::encodeName(path);
     if (!absolute.startsWith('/'))
         absolute = QFile::encodeName(QDir::currentPath()) + '/' + absolute;
-    QByteArrayList rest = partsOf(absolute);
-    Fd at = openRoot();
-    if (!at.valid())
+    walk.end = openRoot();
+    if (!walk.end.valid())
         return walk;
-    walk.passed.insert(mountIdOf(at));
+    walk.passed.insert(mountIdOf(walk.end));
+    walkOn(walk, partsOf(absolute), absolute, steps);
+    return walk;
+}
+
+FolderFileSystems::Walk FolderFileSystems::walkIn(const Walk& folder, const QByteArray& folderName,
+                                                  const QByteArray& name, int steps) const
+{
+    Walk walk;
+    walk.end = Fd(::fcntl(folder.end.get(), F_DUPFD_CLOEXEC, 0));
+    if (!walk.end.valid())
+        return walk;
+    walkOn(walk, {name}, folderName + (folderName == "/" ? "" : "/") + name, steps);
+    return walk;
+}
+
+void FolderFileSystems::walkOn(Walk& walk, QByteArrayList rest, const QByteArray& absolute, int steps) const
+{
+    Fd at = std::move(walk.end);
     int links = 0;
     enum class Link { None, Taken, TooMany };
     // Takes the link `link` (on an answering file system) from the folder `at` stands in.
@@ -215,8 +239,16 @@ FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
             at = openRoot();
         return at.valid() ? Link::Taken : Link::TooMany;
     };
+    const bool counted = onMainThread();
     while (!rest.isEmpty()) {
+        if (--steps < 0) {
+            walk.cut = true;
+            return;
+        }
         const QByteArray part = rest.takeFirst();
+        ++walk.steps;
+        if (counted)
+            ++s_stepsWalkedOnMainThread;
         Fd next = openCached(at.get(), part, true);
         if (next.valid()) {
             at = std::move(next);
@@ -233,10 +265,11 @@ FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
                     best = mount.key();
             }
             walk.passed.insert(best);
-            return walk;
+            return;
         }
-        if (errno == ENOENT || errno == ENOTDIR)
-            return walk;
+        // Too many links: the kernel's own look gives up there too, from the same caches.
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP)
+            return;
         // Reached from the caches, not followed: a link whose target the kernel would read from
         // its file system, or a mount's root that its file system would look at first.
         Fd reached = openCached(at.get(), part, false);
@@ -244,15 +277,15 @@ FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
             const QByteArray mount = mountIdOf(reached);
             walk.passed.insert(mount);
             if (!answers(mount))
-                return walk;
+                return;
             const Link link = follow(reached);
             if (link == Link::TooMany)
-                return walk;
+                return;
             if (link == Link::Taken)
                 continue;
             next = Fd(::openat(at.get(), part.constData(), O_PATH | O_CLOEXEC));
             if (!next.valid())
-                return walk;
+                return;
             at = std::move(next);
             walk.passed.insert(mountIdOf(at));
             continue;
@@ -261,21 +294,21 @@ FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
         // in them, but its root may not be.
         const QByteArray folderMount = mountIdOf(at);
         if (!answers(folderMount))
-            return walk;
+            return;
         const QByteArray folder = kernelName(at);
         const QByteArray name = folder + (folder == "/" ? "" : "/") + part;
         for (auto mount = m_mounts.cbegin(); mount != m_mounts.cend(); ++mount) {
             if (mount->point == name && !answers(mount.key())) {
                 walk.passed.insert(mount.key());
-                return walk;
+                return;
             }
         }
         next = Fd(::openat(at.get(), part.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         if (!next.valid())
-            return walk;
+            return;
         const Link link = follow(next);
         if (link == Link::TooMany)
-            return walk;
+            return;
         if (link == Link::Taken)
             continue;
         at = std::move(next);
@@ -284,12 +317,12 @@ FolderFileSystems::Walk FolderFileSystems::walk(const QString& path) const
     walk.whole = true;
     walk.endMount = mountIdOf(at);
     walk.end = std::move(at);
-    return walk;
 }
 
 bool FolderFileSystems::mayLook(const QString& path) const
 {
-    return doubtful(walk(path).passed).isEmpty();
+    const Walk walked = walk(path);
+    return !walked.cut && doubtful(walked.passed).isEmpty();
 }
 
 QSet<QByteArray> FolderFileSystems::listingAsks(const QString& folder) const
@@ -308,6 +341,11 @@ quint64 FolderFileSystems::linksWalkedOnMainThread()
     return s_linksWalkedOnMainThread.load();
 }
 
+quint64 FolderFileSystems::stepsWalkedOnMainThread()
+{
+    return s_stepsWalkedOnMainThread.load();
+}
+
 FolderFileSystems::Listing FolderFileSystems::listing(const QString& folder, int links) const
 {
     Listing out;
@@ -316,6 +354,7 @@ FolderFileSystems::Listing FolderFileSystems::listing(const QString& folder, int
     out.pathAnswers = walked.whole && doubtful(asked).isEmpty();
     if (!walked.whole || !answers(walked.endMount)) {
         out.asks = doubtful(asked);
+        out.whole = !walked.cut;
         return out;
     }
     // The folder's own file system answers: what lies in it is looked at here without waiting.
@@ -334,6 +373,8 @@ FolderFileSystems::Listing FolderFileSystems::listing(const QString& folder, int
     }
     const bool counted = onMainThread();
     int walkedLinks = 0;
+    // Within a bound of links, their walks share one of steps too.
+    int steps = links >= 0 ? links * stepsPerLink : -1;
     while (const dirent* entry = ::readdir(entries)) {
         bool link = entry->d_type == DT_LNK;
         if (entry->d_type == DT_UNKNOWN) {
@@ -343,14 +384,23 @@ FolderFileSystems::Listing FolderFileSystems::listing(const QString& folder, int
         }
         if (!link)
             continue;
-        if (links >= 0 && walkedLinks >= links) {
+        if ((links >= 0 && walkedLinks >= links) || steps == 0) {
             out.whole = false;
             break;
         }
         ++walkedLinks;
         if (counted)
             ++s_linksWalkedOnMainThread;
-        asked += walk(QFile::decodeName(name + '/' + entry->d_name)).passed;
+        const int allowed = steps < 0 ? maxSteps : std::min(steps, maxSteps);
+        // A link's target is read from the folder it lies in.
+        Walk target = walkIn(walked, name, QByteArray(entry->d_name), allowed);
+        if (steps > 0)
+            steps -= std::min(steps, target.steps);
+        asked += target.passed;
+        if (target.cut) {
+            out.whole = false;
+            break;
+        }
     }
     ::closedir(entries);
     out.asks = doubtful(asked);

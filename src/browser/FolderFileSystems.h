@@ -3,6 +3,7 @@
 #include "io/picture/FileMounts.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -35,12 +36,15 @@ public:
         bool whole = true;
     };
     // As listingAsks, walking at most `links` of the folder's links (a folder of thousands of
-    // links, each walked a step at a time, would hold the caller for seconds).
+    // links, each walked a step at a time, would hold the caller for seconds), and a few steps
+    // each in all (a link may name a path of thousands). A walk that ran out leaves it not whole.
     Listing listing(const QString& folder, int links) const;
     // Where the mount of that id is mounted; empty once it left the table.
     QString pointOf(const QByteArray& mountId) const;
     // How many links listings walked on the application's main thread, all told (tests count).
     static quint64 linksWalkedOnMainThread();
+    // How many steps (names taken, each a look at the kernel's caches) walks took there.
+    static quint64 stepsWalkedOnMainThread();
     // Whether a look at `path` (its links followed) asks only file systems that answer.
     bool mayLook(const QString& path) const;
 
@@ -50,8 +54,16 @@ private:
         QByteArray type;
     };
 
+    // The most names one walk takes: a path and its links are a few dozen, where a link's text may
+    // name thousands (a link to its own folder, named over and over).
+    static constexpr int maxSteps = 256;
+
     struct Walk;
-    Walk walk(const QString& path) const;
+    // A walk that runs out of `steps` stops there (cut short).
+    Walk walk(const QString& path, int steps = maxSteps) const;
+    // A name in the folder a walk ended in, from there.
+    Walk walkIn(const Walk& folder, const QByteArray& folderName, const QByteArray& name, int steps) const;
+    void walkOn(Walk& walk, QByteArrayList rest, const QByteArray& absolute, int steps) const;
     bool answers(const QByteArray& mountId) const;
     // The doubtful mounts among `mounts`.
     QSet<QByteArray> doubtful(const QSet<QByteArray>& mounts) const;

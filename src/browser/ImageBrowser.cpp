@@ -210,8 +210,12 @@ void ImageBrowser::useModel(QAbstractItemModel* model)
             connect(fresh, &QItemSelectionModel::currentChanged, this, &ImageBrowser::viewCurrentChanged);
         made << fresh;
     }
-    if (!made.isEmpty())
+    if (!made.isEmpty()) {
         m_selections.insert(model, made);
+        // A file model let go of (see FileModelSet) leaves no selections behind under its address.
+        if (model != m_nothing)
+            connect(model, &QObject::destroyed, this, [this, model] { m_selections.remove(model); });
+    }
     auto* files = qobject_cast<VyxBrowserFileSystemModel*>(model);
     if (!files)
         return;
