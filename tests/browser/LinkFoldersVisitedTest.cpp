@@ -10,6 +10,7 @@
 #include "browser/FolderFileSystems.h"
 #include "browser/HungShareRoads.h"
 
+#include <QPointer>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,25 @@ TEST_F(LinkFoldersVisitedTest, ThirtyFoldersOfLinksVisitedAddNothingToAChangeBet
     EXPECT_LE(go(a), plain) << "from one plain folder to another";
     ASSERT_NO_FATAL_FAILURE(roads::expectShown(m_browser.get(), a, inA, "a plain folder after the archives"));
     EXPECT_LE(go(b), plain) << "and back";
+}
+
+TEST_F(LinkFoldersVisitedTest, TheModelOfAFolderOfLinksIsLetGoOfOnceLeft)
+{
+    const QString archive = linkFolder(QStringLiteral("archive"), FileModelSet::linksWalked + 1);
+    const QString plain = m_dir.filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(QDir().mkpath(plain));
+    FileModelSet models({});
+    const QPointer<VyxBrowserFileSystemModel> archiveModel = models.modelFor(archive);
+    archiveModel->setRootPath(archive);
+    VyxBrowserFileSystemModel* plainModel = models.modelFor(plain);
+    ASSERT_NE(archiveModel.data(), plainModel);
+    // Every link of it leads to a disk: nothing of the model may wait, and a later change lets it go.
+    VyxBrowserFileSystemModel* chosen = plainModel;
+    EXPECT_TRUE(roads::waitUntil([&] {
+        chosen = models.modelFor(plain);
+        return chosen != plainModel || archiveModel.isNull();
+    })) << "the model of the folder of links is kept";
+    EXPECT_EQ(chosen, plainModel);
 }
 
 TEST_F(LinkFoldersVisitedTest, PhotosSavedIntoAFolderOfLinksShownAppear)
