@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +38,28 @@ void askPermissions(int folder, const char* name)
         ::faccessat(folder, name, mode, 0);
 }
 
+// The deepest folder of the path that is there, and why the next one is not: after a look as the
+// model's, these looks are answered from the kernel's caches or come back as soon as it did.
+void noteWhatIsThere(const QByteArray& folder, FolderProbe::State& state)
+{
+    struct stat status {};
+    state.reached = "/";
+    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
+        const QByteArray step = slash > 0 ? folder.left(slash) : folder;
+        if (::stat(step.constData(), &status) != 0) {
+            state.failure = errno ? errno : ENOENT;
+            return;
+        }
+        if (!S_ISDIR(status.st_mode)) {
+            state.failure = ENOTDIR;
+            return;
+        }
+        state.reached = step;
+        if (slash < 0)
+            return;
+    }
+}
+
 void lookAsTheModelWould(const QByteArray& folder, const std::shared_ptr<FolderProbe::State>& state)
 {
     struct stat status {};
@@ -60,6 +83,7 @@ void lookAsTheModelWould(const QByteArray& folder, const std::shared_ptr<FolderP
         }
         ::closedir(entries);
     }
+    noteWhatIsThere(folder, *state);
     state->answeredAt.store(now());
     state->answered.store(true);
 }
@@ -96,4 +120,30 @@ std::shared_ptr<FolderProbe> FolderProbe::start(const QString& folder, const QBy
         std::thread([path, state] { lookAsTheModelWould(path, state); }).detach();
     }
     return std::shared_ptr<FolderProbe>(new FolderProbe(folder, mounts, state));
+}
+
+QString FolderProbe::reached() const
+{
+    return QFile::decodeName(m_state->reached);
+}
+
+std::shared_ptr<FolderProbe> FolderProbe::lookAt(const QString& path, const QByteArray& mount)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Never one with a folder's probe: that lists what the path holds.
+    const QByteArray key = QByteArray("look") + '\0' + name + '\0' + mount;
+    QHash<QByteArray, std::weak_ptr<State>>& probes = probesUnderWay();
+    std::shared_ptr<State> state = probes.value(key).lock();
+    if (!state || state->answered.load()) {
+        state = std::make_shared<State>();
+        probes.insert(key, state);
+        std::thread([name, state] {
+            struct stat status {};
+            if (::stat(name.constData(), &status) != 0)
+                state->failure = errno ? errno : ENOENT;
+            state->answeredAt.store(now());
+            state->answered.store(true);
+        }).detach();
+    }
+    return std::shared_ptr<FolderProbe>(new FolderProbe(path, mount, state));
 }

@@ -27,7 +27,7 @@ public:
     static std::shared_ptr<FolderProbe> start(const QString& folder, const QByteArray& mounts);
 
     const QString& folder() const { return m_folder; }
-    // The look came back: the folder answers (or is gone, which the model tells).
+    // The look came back: the folder answers, or is gone (see there()).
     bool answered() const { return m_state->answered.load(); }
     // It came back a moment ago, so that a look of the window's thread now follows it closely: a
     // share may stop answering at any time, and one that answered long ago vouches for nothing.
@@ -35,10 +35,23 @@ public:
     // The same look again, for a probe that answered too long ago.
     std::shared_ptr<FolderProbe> again() const { return start(m_folder, m_mounts); }
 
+    // Once answered: whether the folder was there, each folder of its path too; if it was not,
+    // the deepest folder of its path that was, and the error of the look that failed (ENOENT
+    // where a folder was removed or renamed, ENOTCONN where a share's connection died).
+    bool there() const { return m_state->failure == 0; }
+    QString reached() const;
+    int failure() const { return m_state->failure; }
+    // A look at `path` alone (a share's root, as a listing's look at that entry reaches it),
+    // joined as start() joins.
+    static std::shared_ptr<FolderProbe> lookAt(const QString& path, const QByteArray& mount);
+
     struct State {
         std::atomic<bool> answered{false};
         // When, on the steady clock (its count of nanoseconds).
         std::atomic<long long> answeredAt{0};
+        // Written before `answered`.
+        QByteArray reached;
+        int failure = 0;
     };
 
 private:

@@ -9,6 +9,7 @@
 #include "browser/FileModelSet.h"
 #include "browser/FolderFileSystems.h"
 #include "browser/FolderProbe.h"
+#include "browser/MountTableWatch.h"
 #include "browser/ThumbnailViewDelegate.h"
 #include "browser/VyxBrowserFileSystemModel.h"
 #include "style/KelStyleConfig.h"
@@ -28,6 +29,8 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -111,6 +114,7 @@ ImageBrowser::ImageBrowser(QWidget* parent)
     m_probeTimer = new QTimer(this);
     m_probeTimer->setInterval(probeLookInterval);
     connect(m_probeTimer, &QTimer::timeout, this, &ImageBrowser::heedProbe);
+    m_mountTable = std::make_unique<MountTableWatch>();
     m_wordsTimer = new QTimer(this);
     m_wordsTimer->setSingleShot(true);
     m_wordsTimer->setInterval(quietWait);
@@ -127,18 +131,12 @@ ImageBrowser::ImageBrowser(QWidget* parent)
     m_placePath = m_places->data(m_places->index(0), Qt::UserRole).toString();
     m_ui->comboBox->installEventFilter(m_places);
 
-    // Handed on as it is: the browser looks at no folder of its own here, and one on a mount that
-    // may not answer is probed first, so that a share that stopped answering does not hold the
-    // start. Only a folder the model found gone (a stick unplugged, a folder deleted), which
-    // would leave it in the process's working folder to be remembered next, is looked at again:
-    // its nearest existing parent is shown.
+    // Handed on as it is: one on a mount that may not answer is probed first, so that a share
+    // that stopped answering does not hold the start. One gone (a stick unplugged, a folder
+    // deleted) gives way to its nearest existing parent, found here or by the probe.
     showFolder(startFolder, false);
-    if (m_awaited.isEmpty() && QDir::cleanPath(m_model->rootPath()) != QDir::cleanPath(startFolder)) {
-        startFolder = ChangePathCommand::existingFolder(startFolder);
-        showFolder(startFolder, false);
-    }
-    if (m_awaited.isEmpty())
-        m_placePath = startFolder;
+    // Up is refused in the folder the browser starts in, whether it is listed yet or not.
+    m_placePath = currentPath();
 
     auto* back = new QAction(tr("Back"), this);
     back->setShortcuts({QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Backspace)});
@@ -226,17 +224,35 @@ void ImageBrowser::useModel(QAbstractItemModel* model)
 
 void ImageBrowser::showFolder(QString const& folder, bool redoing)
 {
+    m_wanted = folder;
+    m_missing = 0;
     if (folder.isEmpty()) {
         stopWaiting();
         showTop();
         return;
     }
+    reach(folder, redoing);
+}
+
+void ImageBrowser::reach(QString const& folder, bool redoing)
+{
+    // What follows reads the table as it stands now.
+    m_mountTable->changed();
     const FolderFileSystems mounts = FolderFileSystems::current();
     const FolderFileSystems::Listing listing = mounts.listing(folder, FileModelSet::linksWalked);
+    if (listing.asks.isEmpty() && listing.whole && !listing.pathAnswers) {
+        // The walk of its path stopped on a file system that answers: a folder of it is not there.
+        const QString there = ChangePathCommand::existingFolder(folder);
+        if (there != QDir::cleanPath(folder)) {
+            standIn(there, ENOENT, redoing);
+            return;
+        }
+    }
     VyxBrowserFileSystemModel* model = m_models->modelFor(folder, mounts, listing);
     stopWaiting();
     if (listing.asks.isEmpty() && listing.whole) {
         present(model, folder, redoing);
+        speak();
         return;
     }
     QByteArrayList asked(listing.asks.cbegin(), listing.asks.cend());
@@ -246,7 +262,7 @@ void ImageBrowser::showFolder(QString const& folder, bool redoing)
         for (const QByteArray& mount : std::as_const(asked)) {
             const QString point = mounts.pointOf(mount);
             if (!point.isEmpty())
-                m_awaitedShares << point;
+                m_awaitedShares.append({point, FolderProbe::lookAt(point, mount)});
         }
     }
     if (!listing.pathAnswers && !knownTo(model, folder)) {
@@ -263,6 +279,22 @@ void ImageBrowser::showFolder(QString const& folder, bool redoing)
     }
     m_probeTimer->start();
     m_wordsTimer->start();
+    speak();
+}
+
+void ImageBrowser::standIn(QString const& folder, int failure, bool redoing)
+{
+    m_missing = failure ? failure : ENOENT;
+    // A start folder gone: the one shown for it is where Up stops. A place chosen gives way to
+    // the place holding the folder shown.
+    const QString gone = QDir::cleanPath(m_wanted);
+    if (m_placePath == gone || m_placePath.startsWith(gone + QLatin1Char('/'))) {
+        bool chosen = false;
+        for (int row = 0; row < m_places->rowCount() && !chosen; ++row)
+            chosen = m_places->data(m_places->index(row), Qt::UserRole).toString() == m_placePath;
+        m_placePath = chosen ? QString() : folder;
+    }
+    reach(folder, redoing);
 }
 
 void ImageBrowser::stopWaiting()
@@ -270,31 +302,52 @@ void ImageBrowser::stopWaiting()
     m_probe.reset();
     m_awaited.clear();
     m_awaitedShares.clear();
+    m_speaking = false;
     m_probeTimer->stop();
     m_wordsTimer->stop();
-    m_waitLabel->hide();
-    m_waitLabel->clear();
+    speak();
+    // A folder gone may come back with a share mounted again.
+    if (m_missing)
+        m_probeTimer->start();
 }
 
 void ImageBrowser::heedProbe()
 {
-    if (m_probe && !m_probe->answered())
+    if (m_mountTable->changed() && ((m_probe && !m_probe->answered()) || m_missing)) {
+        // A share came or went: the folder asked for may be listed now, or be gone.
+        const bool redoing = !m_awaited.isEmpty() && m_awaitedRedoing;
+        m_missing = 0;
+        reach(m_wanted, redoing);
         return;
+    }
+    if (!m_probe)
+        return;
+    if (!m_probe->answered()) {
+        if (m_speaking)
+            speak();
+        return;
+    }
     // The model's look-up below follows the probe closely, or the share is probed again first: it
     // may have stopped answering since.
     if (m_probe && !m_awaited.isEmpty() && !m_probe->answeredLately()) {
         m_probe = m_probe->again();
         return;
     }
+    const std::shared_ptr<FolderProbe> probe = m_probe;
     const QString awaited = m_awaited;
     const bool redoing = m_awaitedRedoing;
-    const bool spoke = !m_waitLabel->isHidden();
+    const bool spoke = m_speaking;
     stopWaiting();
+    const QString shown = awaited.isEmpty() ? m_model->rootPath() : awaited;
+    if (!probe->there() && QDir::cleanPath(shown) == QDir::cleanPath(probe->folder())) {
+        standIn(probe->reached(), probe->failure(), redoing);
+        return;
+    }
     if (awaited.isEmpty()) {
         // The folder was listed meanwhile, and its listing waited: what came into it since (photos
-        // saved) is listed too, by listing it again (the model does not watch such a folder).
-        const QString shown = m_model->rootPath();
-        if (spoke && !shown.isEmpty()) {
+        // saved) is listed too, by listing it again (the model does not watch such a folder). So
+        // is a folder standing in for one gone from it, which the model may have listed before.
+        if ((spoke || m_missing) && !shown.isEmpty()) {
             m_model->setRootPath(QString());
             m_model->setRootPath(shown);
         }
@@ -307,24 +360,72 @@ void ImageBrowser::heedProbe()
 
 void ImageBrowser::sayWhatIsAwaited()
 {
-    if (!m_probe || m_probe->answered())
+    m_speaking = m_probe && !m_probe->answered();
+    speak();
+}
+
+void ImageBrowser::speak()
+{
+    QStringList words;
+    if (m_missing)
+        words << missingWords();
+    if (m_speaking && m_probe && !m_probe->answered())
+        words << waitingWords();
+    words.removeAll(QString());
+    if (words.isEmpty()) {
+        m_waitLabel->hide();
+        m_waitLabel->clear();
         return;
-    const QString folder = QDir::toNativeSeparators(m_probe->folder());
-    if (m_awaitedShares.isEmpty()) {
-        PlainTextWidgets::setText(m_waitLabel,
-                                  tr("Waiting for \u201c%1\u201d to answer\u2026 Its pictures are listed as soon as "
-                                     "it does; meanwhile another folder can be opened.")
-                                      .arg(folder));
-    } else {
-        QStringList shares;
-        for (const QString& share : std::as_const(m_awaitedShares))
-            shares << QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(share));
-        PlainTextWidgets::setText(m_waitLabel,
-                                  tr("Waiting for the share %1 to answer\u2026 \u201c%2\u201d is listed as soon as it "
-                                     "does.")
-                                      .arg(shares.join(QStringLiteral(", ")), folder));
     }
+    PlainTextWidgets::setText(m_waitLabel, words.join(QLatin1Char(' ')));
     m_waitLabel->show();
+}
+
+QString ImageBrowser::missingWords() const
+{
+    const QString wanted = QDir::toNativeSeparators(QDir::cleanPath(m_wanted));
+    const QString shown = QDir::toNativeSeparators(currentPath());
+    if (m_missing == ENOENT || m_missing == ENOTDIR)
+        return tr("\u201c%1\u201d is no longer there: it was removed or renamed. Shown instead: \u201c%2\u201d.")
+            .arg(wanted, shown);
+    return tr("\u201c%1\u201d cannot be reached (%2). Shown instead: \u201c%3\u201d.")
+        .arg(wanted, QString::fromLocal8Bit(std::strerror(m_missing)), shown);
+}
+
+QString ImageBrowser::waitingWords() const
+{
+    const QString folder = QDir::toNativeSeparators(m_probe->folder());
+    // Rows of the folder shown already (listed before, or a part of it so far) are not promised.
+    const QAbstractItemView* view = m_views.first();
+    const bool rowsShown = m_awaited.isEmpty() && view->model() == m_model && m_model->rowCount(view->rootIndex()) > 0;
+    QStringList shares;
+    for (const ShareLook& share : m_awaitedShares) {
+        if (!share.look->answered())
+            shares << QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(share.point));
+    }
+    if (shares.isEmpty()) {
+        if (rowsShown)
+            return tr("Waiting for \u201c%1\u201d to answer\u2026 Until it does, what it shows may be out of date.")
+                .arg(folder);
+        return tr("Waiting for \u201c%1\u201d to answer\u2026 Its pictures are listed as soon as it does; meanwhile "
+                  "another folder can be opened.")
+            .arg(folder);
+    }
+    const QString named = shares.join(QStringLiteral(", "));
+    if (rowsShown) {
+        return shares.size() == 1
+                   ? tr("Waiting for the share %1 to answer\u2026 Until it does, \u201c%2\u201d may not show all it "
+                        "holds.")
+                         .arg(named, folder)
+                   : tr("Waiting for the shares %1 to answer\u2026 Until they do, \u201c%2\u201d may not show all "
+                        "it holds.")
+                         .arg(named, folder);
+    }
+    return shares.size() == 1
+               ? tr("Waiting for the share %1 to answer\u2026 \u201c%2\u201d is listed as soon as it does.")
+                     .arg(named, folder)
+               : tr("Waiting for the shares %1 to answer\u2026 \u201c%2\u201d is listed as soon as they do.")
+                     .arg(named, folder);
 }
 
 QString ImageBrowser::waitWords() const
@@ -372,7 +473,7 @@ void ImageBrowser::displayCurrentPath() {}
 
 QString ImageBrowser::currentPath() const
 {
-    if (!m_awaited.isEmpty())
+    if (!m_awaited.isEmpty() || !m_model)
         return m_awaited;
     return m_model->rootPath();
 }

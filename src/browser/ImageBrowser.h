@@ -11,6 +11,7 @@
 class DeviceBrowserModel;
 class FileModelSet;
 class FolderProbe;
+class MountTableWatch;
 class QAbstractItemModel;
 class QAbstractItemView;
 class QAction;
@@ -37,6 +38,11 @@ class ImageBrowser;
 // above the views say which folder or share is waited for. A folder the model may list at once
 // (its path on a disk, a share mounted in it) is listed, with the same words while its listing
 // waits.
+//
+// A folder found gone or out of reach when it comes to be shown (removed or renamed, its share's
+// connection dead) gives way to the nearest folder of its path that is there, and the words say
+// so. While a folder is awaited, or stands in for one gone, the browser follows the mount table:
+// once a share comes or goes, the folder asked for is looked for again.
 class ImageBrowser : public QWidget
 {
     Q_OBJECT
@@ -95,9 +101,17 @@ private:
     void useModel(QAbstractItemModel* model);
     // The views list `folder` with `model`, now.
     void present(VyxBrowserFileSystemModel* model, QString const& folder, bool redoing);
+    // showFolder for a folder asked for or one standing in for it.
+    void reach(QString const& folder, bool redoing);
+    // `folder`, the nearest there, is shown instead of the one asked for (`failure`: why not).
+    void standIn(QString const& folder, int failure, bool redoing);
     // The probe came back: the folder awaited is listed, and the words go.
     void heedProbe();
     void sayWhatIsAwaited();
+    // The words above the views, as things stand.
+    void speak();
+    QString waitingWords() const;
+    QString missingWords() const;
     void stopWaiting();
     // The place and the path field follow the folder just shown, whichever model lists it.
     void followShownFolder();
@@ -110,8 +124,19 @@ private:
     std::shared_ptr<FolderProbe> m_probe;
     QString m_awaited;
     bool m_awaitedRedoing = false;
-    // The shares the probed folder's listing asks, where the folder itself does not lie on one.
-    QStringList m_awaitedShares;
+    // The shares the probed folder's listing asks, where the folder itself does not lie on one,
+    // each with a look at its root.
+    struct ShareLook {
+        QString point;
+        std::shared_ptr<FolderProbe> look;
+    };
+    QList<ShareLook> m_awaitedShares;
+    // The wait has lasted long enough to be told.
+    bool m_speaking = false;
+    // The folder last asked for; while it is gone (m_missing: why), a folder of its path stands in.
+    QString m_wanted;
+    int m_missing = 0;
+    std::unique_ptr<MountTableWatch> m_mountTable;
     // The details view's columns as the user left them in a file model (widths, sort).
     QByteArray m_columns;
     std::unique_ptr<FileModelSet> m_models;
