@@ -40,10 +40,12 @@ QString ChangePathCommand::existingFolder(QString const& path)
     return folder;
 }
 
+// The paths are handed on as they are: a folder gone since gives way to its nearest existing
+// parent in the browser, which says so.
 void ChangePathCommand::redo()
 {
     if (m_browser)
-        m_browser->showFolder(existingFolder(m_newPath), true);
+        m_browser->showFolder(m_newPath, true);
 }
 
 void ChangePathCommand::undo()
@@ -54,5 +56,5 @@ void ChangePathCommand::undo()
     if (m_oldPath.isEmpty())
         m_browser->showTop();
     else
-        m_browser->showFolder(existingFolder(m_oldPath), false);
+        m_browser->showFolder(m_oldPath, false);
 }

@@ -7,7 +7,8 @@ class ImageBrowser;
 
 // One folder change of the image browser's history. It keeps folder paths, not model indexes
 // (the browser may list a folder with another model by then), and has the browser show them when
-// undone or redone; a folder deleted since falls back to its nearest existing parent.
+// undone or redone; a folder deleted since falls back to its nearest existing parent (the
+// browser finds it).
 class ChangePathCommand : public QUndoCommand
 {
 public:

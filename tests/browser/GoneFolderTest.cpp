@@ -147,6 +147,26 @@ TEST_F(GoneFolderTest, RememberedLocallyAndRemovedSince)
     ASSERT_NO_FATAL_FAILURE(expectListedQuietly(TestHome::homeFolder() + QStringLiteral("/Documents"), "a place"));
 }
 
+// Deleted since it was shown, and reached again by Back and Forward.
+TEST_F(GoneFolderTest, DeletedSinceAndReachedByTheHistory)
+{
+    QTemporaryDir trip(TestHome::picturesFolder() + QStringLiteral("/trip-XXXXXX"));
+    ASSERT_TRUE(trip.isValid());
+    const QString day = trip.filePath(QStringLiteral("day one"));
+    const QString other = trip.filePath(QStringLiteral("day two"));
+    ASSERT_TRUE(QDir().mkpath(day) && QDir().mkpath(other));
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(step([&] { browser->navigateTo(day); }, "a folder"));
+    ASSERT_NO_FATAL_FAILURE(expectListedQuietly(day, "a folder"));
+    ASSERT_NO_FATAL_FAILURE(step([&] { browser->navigateTo(other); }, "another folder"));
+    ASSERT_NO_FATAL_FAILURE(expectListedQuietly(other, "another folder"));
+    ASSERT_TRUE(QDir(day).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(step([&] { button("btBack")->click(); }, "Back"));
+    ASSERT_NO_FATAL_FAILURE(expectShownInstead(day, trip.path(), "Back"));
+    ASSERT_NO_FATAL_FAILURE(step([&] { button("btForward")->click(); }, "Forward"));
+    ASSERT_NO_FATAL_FAILURE(expectListedQuietly(other, "Forward"));
+}
+
 TEST_F(GoneFolderTest, RememberedOnAShareAndRemovedSince)
 {
     SKIP_WITHOUT_STALLING_SHARES();
