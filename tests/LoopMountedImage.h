@@ -6,6 +6,7 @@
 // with the test, killed too.
 
 #include "DetachedWithTheTest.h"
+#include "StallingShare.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,3 +98,11 @@ private:
     std::unique_ptr<DetachedWithTheTest> m_detached;
     bool m_mounted = false;
 };
+
+// Skips a test of an image on a share where shares that stop or loop mounts cannot be had here.
+#define SKIP_WITHOUT_LOOP_IMAGES_ON_SHARES()                                                           \
+    do {                                                                                               \
+        SKIP_WITHOUT_STALLING_SHARES();                                                                \
+        if (const QString whyNoImage = LoopMountedImage::unavailable(); !whyNoImage.isEmpty())         \
+            GTEST_SKIP() << qPrintable(whyNoImage);                                                    \
+    } while (false)

@@ -28,10 +28,7 @@ protected:
     void SetUp() override { QSettings().remove(QStringLiteral("BrowserLocation")); }
     void TearDown() override
     {
-        if (share)
-            share->answerAgain();
-        browser.reset();
-        share.reset();
+        HungShareRoads::closeOnceAnswering(share, browser);
         QSettings().remove(QStringLiteral("BrowserLocation"));
     }
 
@@ -39,14 +36,7 @@ protected:
     // answers after a long while and the test fails instead of hanging.
     void start()
     {
-        {
-            ReadWatchdog watchdog([share = share.get()] { share->answerAgain(); }, std::chrono::seconds(30));
-            browser = std::make_unique<ImageBrowser>();
-            browser->resize(1400, 900);
-            browser->show();
-            ASSERT_FALSE(watchdog.fired()) << "the browser waited for the share as it started";
-        }
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+        ASSERT_TRUE(HungShareRoads::shownWithoutWaitingFor(share.get(), browser));
     }
     // A step taken on the window's thread returns without waiting for the share.
     void step(const std::function<void()>& what, const char* name)

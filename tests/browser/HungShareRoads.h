@@ -337,4 +337,42 @@ private:
     QString m_forward;
 };
 
+// A browser made and shown on this thread, as the window comes up.
+inline ::testing::AssertionResult shown(std::unique_ptr<ImageBrowser>& browser)
+{
+    browser = std::make_unique<ImageBrowser>();
+    browser->resize(1400, 900);
+    browser->show();
+    if (!QTest::qWaitForWindowExposed(browser.get()))
+        return ::testing::AssertionFailure() << "the browser's window was not shown";
+    return ::testing::AssertionSuccess();
+}
+
+// The same while `share` may not answer: should the browser wait for it, the share answers after a
+// long while and the browser is said to have waited instead of the test hanging.
+inline ::testing::AssertionResult shownWithoutWaitingFor(StallingShare* share, std::unique_ptr<ImageBrowser>& browser)
+{
+    {
+        ReadWatchdog watchdog([share] { share->answerAgain(); }, std::chrono::seconds(30));
+        browser = std::make_unique<ImageBrowser>();
+        browser->resize(1400, 900);
+        browser->show();
+        if (watchdog.fired())
+            return ::testing::AssertionFailure() << "the browser waited for the share as it started";
+    }
+    if (!QTest::qWaitForWindowExposed(browser.get()))
+        return ::testing::AssertionFailure() << "the browser's window was not shown";
+    return ::testing::AssertionSuccess();
+}
+
+// The share answers before the browser goes: nothing of it waits then.
+template <typename Share>
+void closeOnceAnswering(std::unique_ptr<Share>& share, std::unique_ptr<ImageBrowser>& browser)
+{
+    if (share)
+        share->answerAgain();
+    browser.reset();
+    share.reset();
+}
+
 } // namespace HungShareRoads

@@ -30,20 +30,13 @@ protected:
     }
     void TearDown() override
     {
-        // The share answers before the browser goes: nothing of it waits then.
-        if (walk)
-            walk->answerAgain();
-        browser.reset();
-        walk.reset();
+        HungShareRoads::closeOnceAnswering(walk, browser);
         QSettings().remove(QStringLiteral("BrowserLocation"));
     }
 
     void start()
     {
-        browser = std::make_unique<ImageBrowser>();
-        browser->resize(1400, 900);
-        browser->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+        ASSERT_TRUE(HungShareRoads::shown(browser));
     }
 
     std::unique_ptr<ImageBrowser> browser;

@@ -4,6 +4,7 @@
 
 #include "ListedLoopMounts.h"
 #include "LoopMountedImage.h"
+#include "MadeFolders.h"
 #include "StallingShare.h"
 
 #include "browser/FolderFileSystems.h"
@@ -20,16 +21,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-QString canonicalFolder(const QTemporaryDir& place, const QString& name)
-{
-    const QString folder = QDir(place.path()).filePath(name);
-    EXPECT_TRUE(QDir().mkpath(folder));
-    return QFileInfo(folder).canonicalFilePath();
-}
-
-} // namespace
+using namespace MadeFolders;
 
 // The file system the temporary folder lies on is listed as an image; its file, on a share, then
 // on a disk: the image is asked as itself either way.
@@ -37,13 +29,13 @@ TEST(LoopMountedFolder, ImageFolderIsAskedAsTheImageWhereverItsFileSeemsToLie)
 {
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
-    const QString photos = canonicalFolder(place, QStringLiteral("photos"));
+    const QString photos = madeFolder(place.path(), QStringLiteral("photos"));
     const QByteArray own = FileMounts::current().mountOf(photos).id;
     ASSERT_FALSE(own.isEmpty());
     {
         ListedLoopMounts listed(place.path());
-        const QByteArray share = listed.addShare(canonicalFolder(place, QStringLiteral("nas")));
-        listed.makeImage(own, canonicalFolder(place, QStringLiteral("nas")) + QStringLiteral("/photos.img"), 6);
+        const QByteArray share = listed.addShare(madeFolder(place.path(), QStringLiteral("nas")));
+        listed.makeImage(own, madeFolder(place.path(), QStringLiteral("nas")) + QStringLiteral("/photos.img"), 6);
         listed.list();
         const FolderFileSystems mounts = FolderFileSystems::current();
         EXPECT_EQ(mounts.listingAsks(photos), QSet<QByteArray>{own});
@@ -52,8 +44,8 @@ TEST(LoopMountedFolder, ImageFolderIsAskedAsTheImageWhereverItsFileSeemsToLie)
     }
     {
         ListedLoopMounts listed(place.path());
-        listed.addDisk(canonicalFolder(place, QStringLiteral("disk")));
-        listed.makeImage(own, canonicalFolder(place, QStringLiteral("disk")) + QStringLiteral("/photos.img"), 6);
+        listed.addDisk(madeFolder(place.path(), QStringLiteral("disk")));
+        listed.makeImage(own, madeFolder(place.path(), QStringLiteral("disk")) + QStringLiteral("/photos.img"), 6);
         listed.list();
         const FolderFileSystems mounts = FolderFileSystems::current();
         EXPECT_EQ(mounts.listingAsks(photos), QSet<QByteArray>{own});
@@ -65,9 +57,7 @@ TEST(LoopMountedFolder, ImageFolderIsAskedAsTheImageWhereverItsFileSeemsToLie)
 // never reaches the share.
 TEST(LoopMountedFolder, RealImageOnAStoppedShareIsNotLookedInto)
 {
-    SKIP_WITHOUT_STALLING_SHARES();
-    if (const QString why = LoopMountedImage::unavailable(); !why.isEmpty())
-        GTEST_SKIP() << qPrintable(why);
+    SKIP_WITHOUT_LOOP_IMAGES_ON_SHARES();
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
     StallingShare share(place.path());

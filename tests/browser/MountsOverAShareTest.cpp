@@ -47,14 +47,7 @@ protected:
 
     void start()
     {
-        {
-            ReadWatchdog watchdog([share = share.get()] { share->answerAgain(); }, std::chrono::seconds(30));
-            browser = std::make_unique<ImageBrowser>();
-            browser->resize(1400, 900);
-            browser->show();
-            ASSERT_FALSE(watchdog.fired()) << "the browser waited for the share as it started";
-        }
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+        ASSERT_TRUE(HungShareRoads::shownWithoutWaitingFor(share.get(), browser));
     }
     // Going into `folder` returns without waiting for the share, and the window answers; the
     // browser says it waits for the folder, and lists `files` in it once the share answers.
@@ -109,9 +102,7 @@ TEST_F(MountsOverAShare, AnImageWhoseFileIsNamedAsOnTheRootFileSystemMayNotAnswe
 
 TEST_F(MountsOverAShare, GoingIntoAnImageOnAShareFreedLazily)
 {
-    SKIP_WITHOUT_STALLING_SHARES();
-    if (const QString why = LoopMountedImage::unavailable(); !why.isEmpty())
-        GTEST_SKIP() << qPrintable(why);
+    SKIP_WITHOUT_LOOP_IMAGES_ON_SHARES();
     share = std::make_unique<StallingShare>(dir.path(), QStringLiteral("nas"));
     ASSERT_TRUE(share->ready()) << qPrintable(share->whyNot());
     const QString content = dir.filePath(QStringLiteral("content"));

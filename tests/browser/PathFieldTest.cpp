@@ -43,20 +43,13 @@ protected:
     }
     void TearDown() override
     {
-        // The share answers before the browser goes: nothing of it waits then.
-        if (share)
-            share->answerAgain();
-        browser.reset();
-        share.reset();
+        HungShareRoads::closeOnceAnswering(share, browser);
         QSettings().remove(QStringLiteral("BrowserLocation"));
     }
 
     void start()
     {
-        browser = std::make_unique<ImageBrowser>();
-        browser->resize(1400, 900);
-        browser->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+        ASSERT_TRUE(HungShareRoads::shown(browser));
     }
 
     Road road() const { return std::get<0>(GetParam()); }

@@ -34,10 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        if (share)
-            share->answerAgain();
-        browser.reset();
-        share.reset();
+        HungShareRoads::closeOnceAnswering(share, browser);
         QDir(home).rmdir(QStringLiteral("nas"));
         for (const QString& name : QDir(home).entryList({QStringLiteral("photo*.png")}))
             QFile::remove(QDir(home).filePath(name));
@@ -46,14 +43,7 @@ protected:
 
     void start()
     {
-        {
-            ReadWatchdog watchdog([share = share.get()] { share->answerAgain(); }, std::chrono::seconds(30));
-            browser = std::make_unique<ImageBrowser>();
-            browser->resize(1400, 900);
-            browser->show();
-            ASSERT_FALSE(watchdog.fired()) << "the browser waited for the share as it started";
-        }
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+        ASSERT_TRUE(HungShareRoads::shownWithoutWaitingFor(share.get(), browser));
     }
     // The strip lists the home folder with these names among its rows.
     bool homeListedWith(const QStringList& names) const

@@ -29,10 +29,7 @@ protected:
     void SetUp() override { QSettings().remove(QStringLiteral("BrowserLocation")); }
     void TearDown() override
     {
-        if (share)
-            share->answerAgain();
-        browser.reset();
-        share.reset();
+        HungShareRoads::closeOnceAnswering(share, browser);
         QSettings().remove(QStringLiteral("BrowserLocation"));
     }
 
@@ -45,10 +42,7 @@ protected:
         for (const QString& file : roads::photos(share->backingPath(QStringLiteral("album")), 6, colour))
             files << share->filePath(QStringLiteral("album/") + QFileInfo(file).fileName());
         album = share->filePath(QStringLiteral("album"));
-        browser = std::make_unique<ImageBrowser>();
-        browser->resize(1400, 900);
-        browser->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
+        ASSERT_TRUE(HungShareRoads::shown(browser));
         ASSERT_TRUE(roads::waitUntil([&] { return awaited::listing(browser.get(), TestHome::picturesFolder()); }));
     }
 

@@ -5,6 +5,7 @@
 
 #include "ListedLoopMounts.h"
 #include "LoopMountedImage.h"
+#include "MadeFolders.h"
 #include "StallingShare.h"
 
 #include "ImageReads.h"
@@ -20,30 +21,13 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString folderIn(const QString& parent, const QString& name)
-{
-    const QString folder = QDir(parent).filePath(name);
-    EXPECT_TRUE(QDir().mkpath(folder));
-    return QFileInfo(folder).canonicalFilePath();
-}
-
-QString photoAt(const QString& path, QRgb colour)
-{
-    QImage picture(8, 6, QImage::Format_RGB32);
-    picture.fill(colour);
-    EXPECT_TRUE(picture.save(path, "PNG")) << qPrintable(path);
-    return path;
-}
-
-} // namespace
+using namespace MadeFolders;
 
 TEST(LazilyFreedImage, TheNameLeftOfItsFileIsNotTheRootFileSystem)
 {
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
-    const QString image = folderIn(place.path(), QStringLiteral("image"));
+    const QString image = madeFolder(place.path(), QStringLiteral("image"));
     ListedLoopMounts listed(place.path());
     const QByteArray imageId = listed.addImage(image, QStringLiteral("/disk.img"), 3);
     listed.list();
@@ -62,17 +46,15 @@ TEST(LazilyFreedImage, TheNameLeftOfItsFileIsNotTheRootFileSystem)
 // kernel leaves of it leads into that folder's file system, wherever the temporary folder lies.
 TEST(LazilyFreedImage, AReaderHeldInItLeavesLocalPicturesReadable)
 {
-    SKIP_WITHOUT_STALLING_SHARES();
-    if (const QString why = LoopMountedImage::unavailable(); !why.isEmpty())
-        GTEST_SKIP() << qPrintable(why);
+    SKIP_WITHOUT_LOOP_IMAGES_ON_SHARES();
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
     StallingShare share(place.path());
     ASSERT_TRUE(share.ready()) << qPrintable(share.whyNot());
-    const QString local = folderIn(place.path(), QStringLiteral("local"));
-    const QString here = photoAt(QDir(local).filePath(QStringLiteral("here.png")), qRgb(90, 160, 30));
-    const QString content = folderIn(place.path(), QStringLiteral("content"));
-    photoAt(QDir(content).filePath(QStringLiteral("inside.png")), qRgb(20, 40, 60));
+    const QString local = madeFolder(place.path(), QStringLiteral("local"));
+    const QString here = smallPhoto(QDir(local).filePath(QStringLiteral("here.png")), qRgb(90, 160, 30));
+    const QString content = madeFolder(place.path(), QStringLiteral("content"));
+    smallPhoto(QDir(content).filePath(QStringLiteral("inside.png")), qRgb(20, 40, 60));
     const QString file = local.mid(1) + QStringLiteral("/photos.img");
     ASSERT_TRUE(QDir().mkpath(QFileInfo(share.backingPath(file)).path()));
     const QString point = QDir(place.path()).filePath(QStringLiteral("image"));

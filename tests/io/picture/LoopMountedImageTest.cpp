@@ -5,6 +5,7 @@
 
 #include "ListedLoopMounts.h"
 #include "LoopMountedImage.h"
+#include "MadeFolders.h"
 #include "StallingShare.h"
 
 #include "ImageReads.h"
@@ -23,32 +24,15 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString madeFolder(const QTemporaryDir& place, const QString& name)
-{
-    const QString folder = QDir(place.path()).filePath(name);
-    EXPECT_TRUE(QDir().mkpath(folder));
-    return QFileInfo(folder).canonicalFilePath();
-}
-
-QString smallPhoto(const QString& path, QRgb colour)
-{
-    QImage picture(8, 6, QImage::Format_RGB32);
-    picture.fill(colour);
-    EXPECT_TRUE(picture.save(path, "PNG")) << qPrintable(path);
-    return path;
-}
-
-} // namespace
+using namespace MadeFolders;
 
 TEST(LoopMountedImage, ImageOnAShareAndAnImageInItMayNotAnswerAndKeepTheirDevices)
 {
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
-    const QString nas = madeFolder(place, QStringLiteral("nas"));
-    const QString image = madeFolder(place, QStringLiteral("image"));
-    const QString inner = madeFolder(place, QStringLiteral("inner"));
+    const QString nas = madeFolder(place.path(), QStringLiteral("nas"));
+    const QString image = madeFolder(place.path(), QStringLiteral("image"));
+    const QString inner = madeFolder(place.path(), QStringLiteral("inner"));
     ListedLoopMounts listed(place.path());
     const QByteArray share = listed.addShare(nas);
     const QByteArray outerId = listed.addImage(image, nas + QStringLiteral("/disks/photos.img"), 3);
@@ -75,8 +59,8 @@ TEST(LoopMountedImage, MappedImageOnAShareMayNotAnswer)
 {
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
-    const QString nas = madeFolder(place, QStringLiteral("nas"));
-    const QString vault = madeFolder(place, QStringLiteral("vault"));
+    const QString nas = madeFolder(place.path(), QStringLiteral("nas"));
+    const QString vault = madeFolder(place.path(), QStringLiteral("vault"));
     ListedLoopMounts listed(place.path());
     const QByteArray share = listed.addShare(nas);
     const QByteArray vaultId = listed.addMappedImage(vault, nas + QStringLiteral("/vault.luks"), "254:7", 2);
@@ -96,8 +80,8 @@ TEST(LoopMountedImage, ImageOnADiskMayNotAnswerEither)
 {
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
-    const QString disk = madeFolder(place, QStringLiteral("disk"));
-    const QString image = madeFolder(place, QStringLiteral("image"));
+    const QString disk = madeFolder(place.path(), QStringLiteral("disk"));
+    const QString image = madeFolder(place.path(), QStringLiteral("image"));
     ListedLoopMounts listed(place.path());
     const QByteArray diskId = listed.addDisk(disk);
     const QByteArray imageId = listed.addImage(image, disk + QStringLiteral("/photos.img"), 5);
@@ -114,9 +98,7 @@ TEST(LoopMountedImage, ImageOnADiskMayNotAnswerEither)
 
 TEST(LoopMountedImage, RealImageOnAShareMayNotAnswerAndKeepsItsDevice)
 {
-    SKIP_WITHOUT_STALLING_SHARES();
-    if (const QString why = LoopMountedImage::unavailable(); !why.isEmpty())
-        GTEST_SKIP() << qPrintable(why);
+    SKIP_WITHOUT_LOOP_IMAGES_ON_SHARES();
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
     StallingShare share(place.path());
@@ -142,9 +124,7 @@ TEST(LoopMountedImage, RealImageOnAShareMayNotAnswerAndKeepsItsDevice)
 // share's own, which the image's blocks only may come from.
 TEST(LoopMountedImage, AReaderHeldInAnImageHoldsTheImageAlone)
 {
-    SKIP_WITHOUT_STALLING_SHARES();
-    if (const QString why = LoopMountedImage::unavailable(); !why.isEmpty())
-        GTEST_SKIP() << qPrintable(why);
+    SKIP_WITHOUT_LOOP_IMAGES_ON_SHARES();
     const QTemporaryDir place;
     ASSERT_TRUE(place.isValid());
     StallingShare share(place.path());
