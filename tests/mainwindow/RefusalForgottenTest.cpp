@@ -8,6 +8,7 @@
 #include "app/TwCore.h"
 #include "effects/VyxNodeGraph.h"
 #include "mainwindow/TwMainWindow.h"
+#include "nodeui/KelNGNodeGraphView.h"
 #include "nodes/Node.h"
 #include "nodes/Terminal.h"
 
