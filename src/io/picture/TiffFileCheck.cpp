@@ -269,8 +269,12 @@ bool checkPage(QIODevice& file, const Directory& page, qint64 fileSize, QString*
         const qint64 needed = compression == 1 ? (last ? lastPieceBytes : pieceBytes) : 1;
         const qint64 stored = counts.empty() ? needed : qint64(std::min<quint64>(counts[size_t(i)], quint64(fileSize)));
         const QString piece = QStringLiteral("%1 %2").arg(tiled ? QStringLiteral("tile") : QStringLiteral("strip")).arg(i + 1);
-        if (stored < needed) {
-            *text = compression == 1 ? QStringLiteral("%1 holds %2 of the %3 bytes its pixels need").arg(piece).arg(stored).arg(needed)
+        // Fewer bytes than its pixels need by its own count; a count beyond the file's end is the file
+        // cut short, told below, never the file's length taken for the piece's.
+        const bool shortByCount = counts.empty() ? false : counts[size_t(i)] < quint64(needed);
+        if (shortByCount) {
+            const qint64 inFile = offsets[size_t(i)] < quint64(fileSize) ? fileSize - qint64(offsets[size_t(i)]) : 0;
+            *text = compression == 1 ? QStringLiteral("%1 holds %2 of the %3 bytes its pixels need").arg(piece).arg(std::min(stored, inFile)).arg(needed)
                                      : QStringLiteral("%1 holds no bytes").arg(piece);
             return false;
         }

@@ -112,6 +112,37 @@ QByteArray tiffDirectoryFirst()
     return file;
 }
 
+// A grey TIFF of `width` x `height` pixels in one uncompressed strip whose byte count is `counted`,
+// its directory first.
+QByteArray tiffOneStrip(quint32 width, quint32 height, quint32 counted)
+{
+    QByteArray file("II*\0", 4);
+    auto put16 = [&file](quint16 value) { file.append(reinterpret_cast<const char*>(&value), 2); };
+    auto put32 = [&file](quint32 value) { file.append(reinterpret_cast<const char*>(&value), 4); };
+    const quint16 fields = 9;
+    const quint32 dataAt = 8 + 2 + 12 * fields + 4;
+    put32(8);
+    put16(fields);
+    auto field = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        put16(tag);
+        put16(type);
+        put32(count);
+        put32(value);
+    };
+    field(256, 4, 1, width);
+    field(257, 4, 1, height);
+    field(258, 3, 1, 8);
+    field(259, 3, 1, 1);
+    field(262, 3, 1, 1);
+    field(273, 4, 1, dataAt);
+    field(277, 3, 1, 1);
+    field(278, 4, 1, height);
+    field(279, 4, 1, counted);
+    put32(0);
+    file += QByteArray(qsizetype(width) * height, '\x80');
+    return file;
+}
+
 class CutShortPictures : public ::testing::Test
 {
 protected:
@@ -241,6 +272,22 @@ TEST_F(CutShortPictures, ATiffWhoseDirectoryComesFirstCutInItsPixelsSaysWhichStr
     expectRefused(QStringLiteral("third.tif"), tiff, pixelsFrom + 2 * 32 + 5, damaged + QStringLiteral("the file ends inside strip 3"));
     expectRefused(QStringLiteral("fourth.tif"), tiff, pixelsFrom + 3 * 32,
                   damaged + QStringLiteral("strip 4 starts past the end of the file"));
+}
+
+// A camera's single-strip TIFF cut short: the figures told are the strip's bytes in the file, never
+// the file's own length.
+TEST_F(CutShortPictures, ATiffOfOneStripCutShortTellsTrueFigures)
+{
+    const QString damaged = QStringLiteral("Damaged TIFF file: ");
+    const QByteArray whole = tiffOneStrip(1000, 1000, 1000000);
+    const qsizetype pixelsFrom = whole.size() - 1000000;
+    expectRefused(QStringLiteral("half.tif"), whole, pixelsFrom + 500000, damaged + QStringLiteral("the file ends inside strip 1"));
+    // Its count short of its pixels too, and the file cut before even that.
+    const QByteArray counted = tiffOneStrip(1000, 1000, 800000);
+    expectRefused(QStringLiteral("short.tif"), counted, pixelsFrom + 300000,
+                  damaged + QStringLiteral("strip 1 holds 300000 of the 1000000 bytes its pixels need"));
+    expectRefused(QStringLiteral("counted.tif"), counted, counted.size() - 1,
+                  damaged + QStringLiteral("strip 1 holds 800000 of the 1000000 bytes its pixels need"));
 }
 
 // A map of samples in bytes: the file ends after part of what its pixels need.
