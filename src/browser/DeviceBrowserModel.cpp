@@ -1,11 +1,18 @@
 #include "browser/DeviceBrowserModel.h"
 
 #include "browser/DriveInfo.h"
+#include "browser/WindowPostbox.h"
 #include "style/KelStyleConfig.h"
 
 #include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QPointer>
 #include <QStandardPaths>
+
+#include <thread>
+
+#include <sys/stat.h>
 
 DeviceBrowserModel::DeviceBrowserModel(QObject* parent)
     : DeviceBrowserModel(parent, QStringLiteral("/proc/self/mountinfo"), QStringLiteral("/sys"))
@@ -36,7 +43,7 @@ void DeviceBrowserModel::build(QString const& mountInfoPath, QString const& sysR
     };
     for (Standard const& standard : standards) {
         const QString path = QStandardPaths::writableLocation(standard.location);
-        if (!path.isEmpty() && QDir(path).exists())
+        if (!path.isEmpty())
             m_places.append({standard.name, path, pixmap(standard.icon)});
     }
 
@@ -48,6 +55,41 @@ void DeviceBrowserModel::build(QString const& mountInfoPath, QString const& sysR
             icon = pixmap("dvd_disk_icon");
         m_places.append({drive.path.section(QLatin1Char('/'), -1), drive.path, icon});
     }
+    // Home stays whatever its look says: the browser needs a first place.
+    for (qsizetype row = 1; row < m_places.size(); ++row)
+        check(m_places.at(row).path);
+}
+
+void DeviceBrowserModel::check(QString const& path)
+{
+    ++m_unchecked;
+    WindowPostbox::prepare();
+    QPointer<DeviceBrowserModel> model(this);
+    std::thread([model, path] {
+        struct stat status {};
+        const bool folder = ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+        WindowPostbox::post([model, path, folder] {
+            if (model)
+                model->heedCheck(path, folder);
+        });
+    }).detach();
+}
+
+void DeviceBrowserModel::heedCheck(QString const& path, bool folder)
+{
+    --m_unchecked;
+    if (!folder) {
+        for (int row = 1; row < m_places.size(); ++row) {
+            if (m_places.at(row).path != path)
+                continue;
+            beginRemoveRows(QModelIndex(), row, row);
+            m_places.removeAt(row);
+            endRemoveRows();
+            break;
+        }
+    }
+    if (m_unchecked == 0)
+        emit placesChecked();
 }
 
 int DeviceBrowserModel::rowCount(QModelIndex const&) const

@@ -1,6 +1,5 @@
 #include "browser/DriveInfo.h"
 
-#include "browser/FolderFileSystems.h"
 #include "io/picture/FileMounts.h"
 
 #include <QDir>
@@ -26,14 +25,12 @@ bool isNetworkType(QString const& type)
     return network.contains(type);
 }
 
+// The device's name as the source text gives it. The text is never looked up as a path: a mount's
+// source may name a file or folder on a share that stopped answering (a disk image, an encrypted
+// folder, a bind of a share's folder).
 QString deviceName(QString const& device)
 {
-    QString path = device;
-    // A link such as /dev/disk/by-label/X names the real node.
-    const QString resolved = QFileInfo(device).canonicalFilePath();
-    if (!resolved.isEmpty())
-        path = resolved;
-    return path.section(QLatin1Char('/'), -1);
+    return device.section(QLatin1Char('/'), -1);
 }
 
 // The device's folder in sysfs, symbolic links resolved; empty when it is no block device.
@@ -58,29 +55,37 @@ QString sysfsDevicePath(QString const& name, QString const& sysRoot)
     return QString();
 }
 
-bool isBlockDevice(QString const& source, QString const& sysRoot)
+// The device's folder in sysfs by the table's numbers ("8:17"), for a source named otherwise (a
+// link such as /dev/disk/by-label/X).
+QString sysfsDevicePathOf(QString const& numbers, QString const& sysRoot)
 {
-    return source.startsWith(QLatin1Char('/')) && !sysfsDevicePath(deviceName(source), sysRoot).isEmpty();
+    if (numbers.isEmpty())
+        return QString();
+    return QFileInfo(sysRoot + QStringLiteral("/dev/block/") + numbers).canonicalFilePath();
+}
+
+bool classIs(QString const& name, QString const& sysfsPath, char const* className)
+{
+    const QString kind = QString::fromLatin1(className);
+    if (kind == QLatin1String("IOCDMedia") || kind == QLatin1String("IODVDMedia"))
+        return name.startsWith(QLatin1String("sr"));
+    if (kind == QLatin1String("IOUSBDevice")) {
+        static const QRegularExpression usb(QStringLiteral("^usb\\d*$"));
+        for (QString const& element : sysfsPath.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (usb.match(element).hasMatch())
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
 
 bool driveTypeIs(QString const& device, char const* className, QString const& sysRoot)
 {
-    const QString kind = QString::fromLatin1(className);
+    // Kernel device names are lower case; the comparison ignores case.
     const QString name = deviceName(device).toLower();
-    if (kind == QLatin1String("IOCDMedia") || kind == QLatin1String("IODVDMedia"))
-        return name.startsWith(QLatin1String("sr"));
-    if (kind == QLatin1String("IOUSBDevice")) {
-        // Kernel device names are lower case; the comparison ignores case.
-        const QString path = sysfsDevicePath(name, sysRoot);
-        static const QRegularExpression usb(QStringLiteral("^usb\\d*$"));
-        for (QString const& element : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-            if (usb.match(element).hasMatch())
-                return true;
-        }
-    }
-    return false;
+    return classIs(name, sysfsDevicePath(name, sysRoot), className);
 }
 
 namespace MountTable {
@@ -116,23 +121,22 @@ QList<DriveInfo> listedVolumes(QString const& mountInfoPath, QString const& sysR
 
         if (mountPoint == QLatin1String("/") || type == QLatin1String("autofs"))
             continue;
-        if (!isNetworkType(type) && !isBlockDevice(source, sysRoot))
-            continue;
-        const QFileInfo folder(mountPoint);
-        // A share is listed as it is: a look at one whose server went away would hold the start.
-        if (FileMounts::answersForSure(type.toUtf8())) {
-            if (!folder.exists() && !folder.isReadable())
-                continue;
-            // A file bound over another (containers mount /etc/hosts so) is no folder to browse.
-            if (folder.exists() && !folder.isDir())
-                continue;
+        QString name = source.startsWith(QLatin1Char('/')) ? deviceName(source).toLower() : QString();
+        QString device = sysfsDevicePath(name, sysRoot);
+        if (device.isEmpty() && source.startsWith(QLatin1Char('/'))) {
+            device = sysfsDevicePathOf(QString::fromLatin1(fields.at(2)), sysRoot);
+            name = device.section(QLatin1Char('/'), -1);
         }
+        if (!isNetworkType(type) && device.isEmpty())
+            continue;
 
+        // Whether the folder is there (a file bound over another is no folder to browse) is for
+        // the places list to find off the window's thread.
         DriveInfo drive;
-        drive.path = folder.absoluteFilePath();
-        if (driveTypeIs(source, "IOUSBDevice", sysRoot))
+        drive.path = QDir::cleanPath(mountPoint);
+        if (classIs(name, device, "IOUSBDevice"))
             drive.kind = 4;
-        else if (driveTypeIs(source, "IOCDMedia", sysRoot) || driveTypeIs(source, "IODVDMedia", sysRoot))
+        else if (classIs(name, device, "IOCDMedia") || classIs(name, device, "IODVDMedia"))
             drive.kind = 2;
         volumes.append(drive);
     }

@@ -18,7 +18,12 @@ QString FileTypeByName::typeOf(QFileInfo const& info)
 {
     if (!info.isFile())
         return QAbstractFileIconProvider().type(info);
-    const QMimeType mimeType = QMimeDatabase().mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return typeOfFileNamed(info.fileName());
+}
+
+QString FileTypeByName::typeOfFileNamed(QString const& name)
+{
+    const QMimeType mimeType = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
     return mimeType.comment().isEmpty() ? mimeType.name() : mimeType.comment();
 }
 

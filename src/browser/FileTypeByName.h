@@ -16,6 +16,8 @@ public:
 
     // The type text of the file named by `info`, its content never read.
     static QString typeOf(QFileInfo const& info);
+    // The type text of a file of that name, nothing looked at.
+    static QString typeOfFileNamed(QString const& name);
 
     // One for every model, never freed: a file model's gatherer thread asks its provider until
     // the model's own destructor has stopped it, after the members of a derived model are gone.

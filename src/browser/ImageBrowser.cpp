@@ -6,29 +6,24 @@
 #include "browser/ChangePathCommand.h"
 #include "browser/DetailsViewDelegate.h"
 #include "browser/DeviceBrowserModel.h"
-#include "browser/FileModelSet.h"
-#include "browser/FolderFileSystems.h"
-#include "browser/FolderProbe.h"
+#include "browser/FolderMounts.h"
 #include "browser/MountTableWatch.h"
 #include "browser/ThumbnailViewDelegate.h"
 #include "browser/VyxBrowserFileSystemModel.h"
 #include "style/KelStyleConfig.h"
 
 #include <QAction>
-#include <QByteArrayList>
 #include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSettings>
-#include <QStandardItemModel>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUndoStack>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -36,42 +31,29 @@ namespace {
 
 const QString browserLocationKey = QStringLiteral("BrowserLocation");
 
-// How soon the browser looks whether a probe came back, and how long a probe may take before the
-// browser says what it waits for (a share that answers comes back well before).
-constexpr int probeLookInterval = 20;
+// How long a listing may take before the browser says what it waits for (a folder that answers
+// comes back well before).
 constexpr int quietWait = 300;
-
-// Whether the model holds the folder's node already, found through its rows (which look at
-// nothing): the model shows such a folder without looking at its path again.
-bool knownTo(const QFileSystemModel* model, const QString& folder)
-{
-    QModelIndex at;
-    bool found = false;
-    for (int row = 0; row < model->rowCount(QModelIndex()) && !found; ++row) {
-        at = model->index(row, 0, QModelIndex());
-        found = at.data(QFileSystemModel::FileNameRole).toString() == QLatin1String("/");
-    }
-    const QStringList names = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& name : names) {
-        if (!found)
-            return false;
-        found = false;
-        for (int row = 0; row < model->rowCount(at) && !found; ++row) {
-            const QModelIndex child = model->index(row, 0, at);
-            if (child.data(QFileSystemModel::FileNameRole).toString() == name) {
-                at = child;
-                found = true;
-            }
-        }
-    }
-    return found;
-}
 
 void setButtonPixmap(QToolButton* button, char const* key)
 {
     const QPixmap pixmap = KelStyleConfig::instance()->value<QPixmap>(QString::fromLatin1(key));
     button->setIcon(QIcon(pixmap));
     button->setIconSize(pixmap.size());
+}
+
+// The folder of the path, by its text: the kernel's own parent for a clean path without links.
+QString parentOf(QString const& folder)
+{
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return folder == QLatin1String("/") ? QString() : QStringLiteral("/");
+    return folder.left(slash);
+}
+
+QString quoted(QString const& folder)
+{
+    return QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(folder));
 }
 
 } // namespace
@@ -81,6 +63,7 @@ ImageBrowser::ImageBrowser(QWidget* parent)
 {
     m_ui->setupUi(this);
 
+    // Taken as written: whether it is there is for its listing to find, off this thread.
     QString startFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QSettings settings;
     if (settings.contains(browserLocationKey)) {
@@ -97,28 +80,34 @@ ImageBrowser::ImageBrowser(QWidget* parent)
     setButtonPixmap(m_ui->btDetails, "mode_list_view");
     setButtonPixmap(m_ui->btThumbnails, "mode_thumb_view");
 
-    m_models = std::make_unique<FileModelSet>([](VyxBrowserFileSystemModel* model) {
-        model->setFilter(QDir::Dirs | QDir::Files | QDir::NoSymLinks | QDir::AllDirs | QDir::NoDotAndDotDot);
-    });
+    m_model = new VyxBrowserFileSystemModel(this);
+    connect(m_model, &VyxBrowserFileSystemModel::answered, this, &ImageBrowser::heedAnswer);
+    connect(m_model, &VyxBrowserFileSystemModel::listingFailed, this, &ImageBrowser::heedFailure);
+    connect(m_model, &VyxBrowserFileSystemModel::folderReplaced, this, &ImageBrowser::heedReplaced);
+    connect(m_model, &VyxBrowserFileSystemModel::directoryLoaded, this, &ImageBrowser::restoreCurrentRows);
     m_history = new QUndoStack(this);
 
     m_views << m_ui->imageDetailsView << m_ui->imageThumbnailsView;
     m_ui->imageDetailsView->hide();
+    for (QAbstractItemView* view : std::as_const(m_views)) {
+        view->setModel(m_model);
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &ImageBrowser::viewCurrentChanged);
+    }
 
-    m_nothing = new QStandardItemModel(this);
     m_waitLabel = new QLabel(this);
     m_waitLabel->setObjectName(QStringLiteral("waitWords"));
     m_waitLabel->setWordWrap(true);
     m_waitLabel->hide();
     m_ui->verticalLayout->insertWidget(1, m_waitLabel);
-    m_probeTimer = new QTimer(this);
-    m_probeTimer->setInterval(probeLookInterval);
-    connect(m_probeTimer, &QTimer::timeout, this, &ImageBrowser::heedProbe);
-    m_mountTable = std::make_unique<MountTableWatch>();
     m_wordsTimer = new QTimer(this);
     m_wordsTimer->setSingleShot(true);
     m_wordsTimer->setInterval(quietWait);
     connect(m_wordsTimer, &QTimer::timeout, this, &ImageBrowser::sayWhatIsAwaited);
+    m_mountTable = std::make_unique<MountTableWatch>();
+    if (m_mountTable->descriptor() >= 0) {
+        m_mountNotifier = new QSocketNotifier(m_mountTable->descriptor(), QSocketNotifier::Exception, this);
+        connect(m_mountNotifier, &QSocketNotifier::activated, this, &ImageBrowser::heedMountTable);
+    }
 
     m_places = new DeviceBrowserModel(this);
     // Attaching the model selects its first place; that must not become a history entry
@@ -131,12 +120,9 @@ ImageBrowser::ImageBrowser(QWidget* parent)
     m_placePath = m_places->data(m_places->index(0), Qt::UserRole).toString();
     m_ui->comboBox->installEventFilter(m_places);
 
-    // Handed on as it is: one on a mount that may not answer is probed first, so that a share
-    // that stopped answering does not hold the start. One gone (a stick unplugged, a folder
-    // deleted) gives way to its nearest existing parent, found here or by the probe.
     showFolder(startFolder, false);
-    // Up is refused in the folder the browser starts in, whether it is listed yet or not.
-    m_placePath = currentPath();
+    // Up is refused in the folder the browser starts in (or the one shown in its stead).
+    m_placePath = m_wanted;
 
     auto* back = new QAction(tr("Back"), this);
     back->setShortcuts({QKeySequence(QKeySequence::Back), QKeySequence(Qt::Key_Backspace)});
@@ -178,198 +164,174 @@ ImageBrowser::~ImageBrowser()
 {
     QSettings settings;
     settings.setValue(browserLocationKey, currentPath());
-    // The views let go of the models before those that may wait for a share are left to it.
     for (QAbstractItemView* view : std::as_const(m_views))
         view->setModel(nullptr);
-    m_model = nullptr;
-    m_models.reset();
     delete m_ui;
 }
 
-void ImageBrowser::useModel(QAbstractItemModel* model)
+QByteArrayList ImageBrowser::chainOf(QString const& folder)
 {
-    if (m_views.first()->model() == model)
-        return;
-    QHeaderView* header = m_ui->imageDetailsView->header();
-    if (qobject_cast<VyxBrowserFileSystemModel*>(m_views.first()->model()))
-        m_columns = header->saveState();
-    const auto kept = m_selections.constFind(model);
-    QList<QItemSelectionModel*> made;
-    for (qsizetype i = 0; i < m_views.size(); ++i) {
-        QAbstractItemView* view = m_views.at(i);
-        view->setModel(model);
-        QItemSelectionModel* fresh = view->selectionModel();
-        if (kept != m_selections.cend()) {
-            view->setSelectionModel(kept->at(i));
-            delete fresh;
-            continue;
-        }
-        if (model != m_nothing)
-            connect(fresh, &QItemSelectionModel::currentChanged, this, &ImageBrowser::viewCurrentChanged);
-        made << fresh;
-    }
-    if (!made.isEmpty()) {
-        m_selections.insert(model, made);
-        // A file model let go of (see FileModelSet) leaves no selections behind under its address.
-        if (model != m_nothing)
-            connect(model, &QObject::destroyed, this, [this, model] { m_selections.remove(model); });
-    }
-    auto* files = qobject_cast<VyxBrowserFileSystemModel*>(model);
-    if (!files)
-        return;
-    if (!m_columns.isEmpty())
-        header->restoreState(m_columns);
-    m_model = files;
+    QByteArrayList ids;
+    for (FolderMounts::Mount const& mount : FolderMounts::current().chainOf(folder))
+        ids << mount.id;
+    return ids;
 }
 
 void ImageBrowser::showFolder(QString const& folder, bool redoing)
 {
-    m_wanted = folder;
-    m_missing = 0;
     if (folder.isEmpty()) {
-        stopWaiting();
         showTop();
         return;
     }
-    reach(folder, redoing);
+    m_wanted = QDir::cleanPath(folder);
+    m_wantedChain = chainOf(m_wanted);
+    m_change = Change::None;
+    m_changeSeen = false;
+    m_error = 0;
+    list(m_wanted, redoing);
 }
 
-void ImageBrowser::reach(QString const& folder, bool redoing)
+void ImageBrowser::list(QString const& folder, bool redoing)
 {
-    // What follows reads the table as it stands now.
-    m_mountTable->changed();
-    const FolderFileSystems mounts = FolderFileSystems::current();
-    const FolderFileSystems::Listing listing = mounts.listing(folder, FileModelSet::linksWalked);
-    if (listing.asks.isEmpty() && listing.whole && !listing.pathAnswers) {
-        // The walk of its path stopped on a file system that answers: a folder of it is not there.
-        const QString there = ChangePathCommand::existingFolder(folder);
-        if (there != QDir::cleanPath(folder)) {
-            standIn(there, ENOENT, redoing);
-            return;
+    if (!m_shown.isEmpty()) {
+        QStringList current;
+        for (QAbstractItemView* view : std::as_const(m_views))
+            current << m_model->filePath(view->currentIndex());
+        m_currentRows.insert(m_shown, current);
+    }
+    m_shown = folder;
+    m_redoing = redoing;
+    m_speaking = false;
+    const QModelIndex root = m_model->setRootPath(folder);
+    for (QAbstractItemView* view : std::as_const(m_views)) {
+        view->setRootIndex(root);
+        if (redoing) {
+            if (auto* tree = qobject_cast<QTreeView*>(view)) {
+                tree->setColumnWidth(0, 400);
+                tree->setColumnWidth(1, 100);
+            }
         }
     }
-    VyxBrowserFileSystemModel* model = m_models->modelFor(folder, mounts, listing);
-    stopWaiting();
-    if (listing.asks.isEmpty() && listing.whole) {
-        present(model, folder, redoing);
-        speak();
-        return;
-    }
-    QByteArrayList asked(listing.asks.cbegin(), listing.asks.cend());
-    std::sort(asked.begin(), asked.end());
-    m_probe = FolderProbe::start(folder, asked.join(' '));
-    if (listing.pathAnswers) {
-        for (const QByteArray& mount : std::as_const(asked)) {
-            const QString point = mounts.pointOf(mount);
-            if (!point.isEmpty())
-                m_awaitedShares.append({point, FolderProbe::lookAt(point, mount)});
-        }
-    }
-    if (!listing.pathAnswers && !knownTo(model, folder)) {
-        // The model's look-up of the folder would look at each folder of its path here.
-        m_model = model;
-        m_awaited = folder;
-        m_awaitedRedoing = redoing;
-        useModel(m_nothing);
-        onPathChanged(folder);
-        if (redoing)
-            m_ui->lineEdit->clear();
-    } else {
-        present(model, folder, redoing);
-    }
-    m_probeTimer->start();
+    onPathChanged(folder);
+    updateFilterItems(redoing);
+    restoreCurrentRows();
     m_wordsTimer->start();
     speak();
 }
 
-void ImageBrowser::standIn(QString const& folder, int failure, bool redoing)
+void ImageBrowser::restoreCurrentRows()
 {
-    m_missing = failure ? failure : ENOENT;
-    // A start folder gone: the one shown for it is where Up stops. A place chosen gives way to
-    // the place holding the folder shown.
-    const QString gone = QDir::cleanPath(m_wanted);
-    if (m_placePath == gone || m_placePath.startsWith(gone + QLatin1Char('/'))) {
+    const QStringList current = m_currentRows.value(m_shown);
+    for (qsizetype i = 0; i < current.size() && i < m_views.size(); ++i) {
+        QAbstractItemView* view = m_views.at(i);
+        const QModelIndex row = m_model->index(current.at(i));
+        if (!row.isValid() || view->currentIndex() == row || row.parent() != view->rootIndex())
+            continue;
+        m_restoring = true;
+        view->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        m_restoring = false;
+    }
+}
+
+void ImageBrowser::showTop()
+{
+    m_wanted.clear();
+    m_wantedChain.clear();
+    m_shown.clear();
+    m_change = Change::None;
+    m_wordsTimer->stop();
+    m_speaking = false;
+    m_model->setRootPath(QString());
+    for (QAbstractItemView* view : std::as_const(m_views))
+        view->setRootIndex(QModelIndex());
+    onPathChanged(QString());
+    updateFilterItems(false);
+    speak();
+}
+
+void ImageBrowser::heedAnswer()
+{
+    m_wordsTimer->stop();
+    m_speaking = false;
+    updateFilterItems(false);
+    speak();
+}
+
+void ImageBrowser::heedFailure(QString const& folder, int error)
+{
+    if (folder != m_shown)
+        return;
+    if (m_change == Change::None || m_change == Change::Remounted) {
+        m_change = error == ENOENT || error == ENOTDIR ? Change::Removed : Change::Unreachable;
+        m_error = error;
+    }
+    const QString parent = parentOf(folder);
+    // A start folder gone: the one shown for it is where Up stops. A place chosen gives way to the
+    // place holding the folder shown.
+    if (!parent.isEmpty() && (m_placePath == m_wanted || m_placePath.startsWith(m_wanted + QLatin1Char('/')))) {
         bool chosen = false;
         for (int row = 0; row < m_places->rowCount() && !chosen; ++row)
             chosen = m_places->data(m_places->index(row), Qt::UserRole).toString() == m_placePath;
-        m_placePath = chosen ? QString() : folder;
+        m_placePath = chosen ? QString() : parent;
+    } else if (!parent.isEmpty() && m_placePath == folder) {
+        m_placePath = parent;
     }
-    reach(folder, redoing);
+    if (parent.isEmpty()) {
+        speak();
+        return;
+    }
+    list(parent, m_redoing);
 }
 
-void ImageBrowser::stopWaiting()
+void ImageBrowser::heedReplaced(QString const& folder)
 {
-    m_probe.reset();
-    m_awaited.clear();
-    m_awaitedShares.clear();
-    m_speaking = false;
-    m_probeTimer->stop();
-    m_wordsTimer->stop();
-    speak();
-    // A folder gone may come back with a share mounted again.
-    if (m_missing)
-        m_probeTimer->start();
+    if (folder != m_shown)
+        return;
+    if (m_shown == m_wanted) {
+        m_change = Change::Removed;
+        m_error = ENOENT;
+    }
+    list(m_wanted, false);
 }
 
-void ImageBrowser::heedProbe()
+void ImageBrowser::heedMountTable()
 {
-    if (m_mountTable->changed() && ((m_probe && !m_probe->answered()) || m_missing)) {
-        // A share came or went: the folder asked for may be listed now, or be gone.
-        const bool redoing = !m_awaited.isEmpty() && m_awaitedRedoing;
-        m_missing = 0;
-        reach(m_wanted, redoing);
+    if (m_wanted.isEmpty())
         return;
+    const QByteArrayList now = chainOf(m_wanted);
+    if (now == m_wantedChain)
+        return;
+    const QByteArrayList before = m_wantedChain;
+    m_wantedChain = now;
+    // Listed, or only asked for: a folder the user never saw listed is listed anew without words,
+    // unless it is gone with its share.
+    const bool listed = m_model->state() == VyxBrowserFileSystemModel::State::Listing
+                        || m_model->state() == VyxBrowserFileSystemModel::State::Listed;
+    m_changeSeen = m_shown == m_wanted && listed;
+    if (m_shown == m_wanted || m_change == Change::Unmounted || m_change == Change::Remounted) {
+        // The mounts under the folder: fewer where its share left, others where one came.
+        const bool fewer = now.size() < before.size() && before.mid(0, now.size()) == now;
+        m_change = fewer ? Change::Unmounted : Change::Remounted;
+        m_error = 0;
+    } else {
+        // It was gone or out of reach: a share came or went, and it may be there now.
+        m_change = Change::None;
+        m_error = 0;
     }
-    if (!m_probe)
-        return;
-    if (!m_probe->answered()) {
-        if (m_speaking)
-            speak();
-        return;
-    }
-    // The model's look-up below follows the probe closely, or the share is probed again first: it
-    // may have stopped answering since.
-    if (m_probe && !m_awaited.isEmpty() && !m_probe->answeredLately()) {
-        m_probe = m_probe->again();
-        return;
-    }
-    const std::shared_ptr<FolderProbe> probe = m_probe;
-    const QString awaited = m_awaited;
-    const bool redoing = m_awaitedRedoing;
-    const bool spoke = m_speaking;
-    stopWaiting();
-    const QString shown = awaited.isEmpty() ? m_model->rootPath() : awaited;
-    if (!probe->there() && QDir::cleanPath(shown) == QDir::cleanPath(probe->folder())) {
-        standIn(probe->reached(), probe->failure(), redoing);
-        return;
-    }
-    if (awaited.isEmpty()) {
-        // The folder was listed meanwhile, and its listing waited: what came into it since (photos
-        // saved) is listed too, by listing it again (the model does not watch such a folder). So
-        // is a folder standing in for one gone from it, which the model may have listed before.
-        if ((spoke || m_missing) && !shown.isEmpty()) {
-            m_model->setRootPath(QString());
-            m_model->setRootPath(shown);
-        }
-        return;
-    }
-    // It answered a moment ago: the model's look-up finds the folder in the kernel's caches.
-    const FolderFileSystems mounts = FolderFileSystems::current();
-    present(m_models->modelFor(awaited, mounts, mounts.listing(awaited, FileModelSet::linksWalked)), awaited, redoing);
+    list(m_wanted, false);
 }
 
 void ImageBrowser::sayWhatIsAwaited()
 {
-    m_speaking = m_probe && !m_probe->answered();
+    m_speaking = m_model->state() == VyxBrowserFileSystemModel::State::Waiting;
     speak();
 }
 
 void ImageBrowser::speak()
 {
     QStringList words;
-    if (m_missing)
-        words << missingWords();
-    if (m_speaking && m_probe && !m_probe->answered())
+    words << changeWords();
+    if (m_speaking && m_model->state() == VyxBrowserFileSystemModel::State::Waiting)
         words << waitingWords();
     words.removeAll(QString());
     if (words.isEmpty()) {
@@ -381,51 +343,48 @@ void ImageBrowser::speak()
     m_waitLabel->show();
 }
 
-QString ImageBrowser::missingWords() const
+QString ImageBrowser::changeWords() const
 {
-    const QString wanted = QDir::toNativeSeparators(QDir::cleanPath(m_wanted));
-    const QString shown = QDir::toNativeSeparators(currentPath());
-    if (m_missing == ENOENT || m_missing == ENOTDIR)
-        return tr("\u201c%1\u201d is no longer there: it was removed or renamed. Shown instead: \u201c%2\u201d.")
-            .arg(wanted, shown);
-    return tr("\u201c%1\u201d cannot be reached (%2). Shown instead: \u201c%3\u201d.")
-        .arg(wanted, QString::fromLocal8Bit(std::strerror(m_missing)), shown);
+    if (m_change == Change::None || m_wanted.isEmpty())
+        return QString();
+    const QString wanted = quoted(m_wanted);
+    const QString shown = quoted(m_shown);
+    const bool same = m_shown == m_wanted;
+    if (same && !m_changeSeen && (m_change == Change::Unmounted || m_change == Change::Remounted))
+        return QString();
+    switch (m_change) {
+    case Change::Removed:
+        return same ? tr("%1 was removed or renamed; shown now is the folder of that name there now.").arg(wanted)
+                    : tr("%1 is no longer there: it was removed or renamed. Shown instead: %2.").arg(wanted, shown);
+    case Change::Unreachable:
+        return tr("%1 cannot be reached (%2). Shown instead: %3.")
+            .arg(wanted, QString::fromLocal8Bit(std::strerror(m_error)), shown);
+    case Change::Unmounted:
+        return same ? tr("%1: its share was unmounted; shown now is the folder under it.").arg(wanted)
+                    : tr("%1 is no longer there: its share was unmounted. Shown instead: %2.").arg(wanted, shown);
+    case Change::Remounted:
+        return same ? tr("%1: another share was mounted there; shown now is what it holds.").arg(wanted)
+                    : tr("%1 is no longer there: another share was mounted there. Shown instead: %2.").arg(wanted, shown);
+    case Change::None:
+        break;
+    }
+    return QString();
 }
 
 QString ImageBrowser::waitingWords() const
 {
-    const QString folder = QDir::toNativeSeparators(m_probe->folder());
-    // Rows of the folder shown already (listed before, or a part of it so far) are not promised.
-    const QAbstractItemView* view = m_views.first();
-    const bool rowsShown = m_awaited.isEmpty() && view->model() == m_model && m_model->rowCount(view->rootIndex()) > 0;
-    QStringList shares;
-    for (const ShareLook& share : m_awaitedShares) {
-        if (!share.look->answered())
-            shares << QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(share.point));
+    const QList<FolderMounts::Mount> chain = FolderMounts::current().chainOf(m_shown);
+    if (m_model->showsRemembered())
+        return tr("Waiting for %1 to answer\u2026 Until it does, what it shows may be out of date.").arg(quoted(m_shown));
+    // The share that holds the folder, where the folder is not its root: the one that does not answer.
+    if (chain.size() > 1 && chain.last().point != m_shown) {
+        return tr("Waiting for the share %1 to answer\u2026 %2 is listed as soon as it does; meanwhile another "
+                  "folder can be opened.")
+            .arg(quoted(chain.last().point), quoted(m_shown));
     }
-    if (shares.isEmpty()) {
-        if (rowsShown)
-            return tr("Waiting for \u201c%1\u201d to answer\u2026 Until it does, what it shows may be out of date.")
-                .arg(folder);
-        return tr("Waiting for \u201c%1\u201d to answer\u2026 Its pictures are listed as soon as it does; meanwhile "
-                  "another folder can be opened.")
-            .arg(folder);
-    }
-    const QString named = shares.join(QStringLiteral(", "));
-    if (rowsShown) {
-        return shares.size() == 1
-                   ? tr("Waiting for the share %1 to answer\u2026 Until it does, \u201c%2\u201d may not show all it "
-                        "holds.")
-                         .arg(named, folder)
-                   : tr("Waiting for the shares %1 to answer\u2026 Until they do, \u201c%2\u201d may not show all "
-                        "it holds.")
-                         .arg(named, folder);
-    }
-    return shares.size() == 1
-               ? tr("Waiting for the share %1 to answer\u2026 \u201c%2\u201d is listed as soon as it does.")
-                     .arg(named, folder)
-               : tr("Waiting for the shares %1 to answer\u2026 \u201c%2\u201d is listed as soon as they do.")
-                     .arg(named, folder);
+    return tr("Waiting for %1 to answer\u2026 Its pictures are listed as soon as it does; meanwhile another folder "
+              "can be opened.")
+        .arg(quoted(m_shown));
 }
 
 QString ImageBrowser::waitWords() const
@@ -433,63 +392,26 @@ QString ImageBrowser::waitWords() const
     return m_waitLabel->isHidden() ? QString() : m_waitLabel->text();
 }
 
-void ImageBrowser::present(VyxBrowserFileSystemModel* model, QString const& folder, bool redoing)
-{
-    useModel(model);
-    const QModelIndex index = m_model->index(folder);
-    for (QAbstractItemView* view : std::as_const(m_views)) {
-        view->setRootIndex(index);
-        if (redoing) {
-            if (auto* tree = qobject_cast<QTreeView*>(view)) {
-                tree->setColumnWidth(0, 400);
-                tree->setColumnWidth(1, 100);
-            }
-        }
-    }
-    m_model->setRootPath(folder);
-    followShownFolder();
-    updateFilterItems(redoing);
-}
-
-void ImageBrowser::showTop()
-{
-    useModel(m_model);
-    for (QAbstractItemView* view : std::as_const(m_views))
-        view->setRootIndex(QModelIndex());
-    m_model->setRootPath(QString());
-    followShownFolder();
-    updateFilterItems(false);
-}
-
-void ImageBrowser::followShownFolder()
-{
-    // Not on the model's rootPathChanged: a model sends it only when its own root changes, and
-    // the model of the folder shown may have listed that folder before, while another model's
-    // folder was shown (each file system's model keeps its root while others list theirs).
-    onPathChanged(m_model->rootPath());
-}
-
 void ImageBrowser::displayCurrentPath() {}
 
 QString ImageBrowser::currentPath() const
 {
-    if (!m_awaited.isEmpty() || !m_model)
-        return m_awaited;
-    return m_model->rootPath();
+    return m_shown;
+}
+
+QString ImageBrowser::awaitedFolder() const
+{
+    return m_model->state() == VyxBrowserFileSystemModel::State::Waiting ? m_shown : QString();
 }
 
 void ImageBrowser::navigateTo(QModelIndex const& index)
 {
-    navigateTo(index.data(QFileSystemModel::FilePathRole).toString());
+    navigateTo(index.data(VyxBrowserFileSystemModel::FilePathRole).toString());
 }
 
 void ImageBrowser::navigateTo(QString const& folder)
 {
-    const QModelIndex shown = m_views.first()->rootIndex();
-    QString old = shown.isValid() && shown.model() == m_model ? m_model->filePath(shown) : QString();
-    if (!m_awaited.isEmpty())
-        old = m_awaited;
-    m_history->push(new ChangePathCommand(old, folder, this));
+    m_history->push(new ChangePathCommand(m_shown, folder, this));
 }
 
 void ImageBrowser::viewDoubleClicked(QModelIndex index)
@@ -509,24 +431,21 @@ void ImageBrowser::onActionDown()
 void ImageBrowser::on_comboBox_currentIndexChanged(int index)
 {
     m_placePath = m_places->data(m_places->index(index), Qt::UserRole).toString();
-    // A place removed since the list was made shows its nearest existing parent.
-    navigateTo(ChangePathCommand::existingFolder(m_placePath));
+    // A place removed since the list was made gives way to its nearest folder there.
+    navigateTo(m_placePath);
 }
 
 void ImageBrowser::on_upButton_clicked()
 {
-    if (!m_awaited.isEmpty()) {
-        const QString parent = QFileInfo(m_awaited).path();
-        if (parent != m_awaited && (parent + QLatin1Char('/')).startsWith(m_placePath))
-            navigateTo(parent);
+    if (m_shown.isEmpty())
         return;
-    }
-    QString rootPath = m_model->rootPath();
+    QString rootPath = m_shown;
     if (!rootPath.endsWith(QLatin1Char('/')))
         rootPath += QLatin1Char('/');
-    const QModelIndex root = m_views.first()->rootIndex();
-    const QModelIndex parent = root.model() ? root.parent() : QModelIndex();
-    const QString parentPath = m_model->filePath(parent) + QLatin1Char('/');
+    const QString parent = parentOf(m_shown);
+    if (parent.isEmpty())
+        return;
+    const QString parentPath = parent.endsWith(QLatin1Char('/')) ? parent : parent + QLatin1Char('/');
     if (rootPath != m_placePath && parentPath.startsWith(m_placePath))
         navigateTo(parent);
 }
@@ -566,15 +485,13 @@ void ImageBrowser::updateFilterItems(bool clearFilter)
         m_ui->lineEdit->clear();
     const QString filter = m_ui->lineEdit->text().toUpper();
     for (QAbstractItemView* view : std::as_const(m_views)) {
-        if (view->model() != m_model)
-            continue;
         const QModelIndex root = view->rootIndex();
         const int rows = m_model->rowCount(root);
         for (int row = 0; row < rows; ++row) {
             const QString name = m_model->index(row, 0, root).data(Qt::DisplayRole).toString();
             const bool hidden = !filter.isEmpty() && !name.toUpper().contains(filter);
-            if (auto* list = qobject_cast<QListView*>(view))
-                list->setRowHidden(row, hidden);
+            if (auto* strip = qobject_cast<QListView*>(view))
+                strip->setRowHidden(row, hidden);
             else if (auto* tree = qobject_cast<QTreeView*>(view))
                 tree->setRowHidden(row, root, hidden);
         }
@@ -583,12 +500,12 @@ void ImageBrowser::updateFilterItems(bool clearFilter)
 
 void ImageBrowser::viewCurrentChanged(QModelIndex cur, QModelIndex)
 {
+    if (m_restoring)
+        return;
     m_announced.clear();
     m_offeredAgain.clear();
-    // Whether the row is a folder the model knows from the look that found it (its folder's
-    // listing, or a look-up of its path); its path is made of names: filePath() may look again.
     if (cur.isValid() && !m_model->isDir(cur)) {
-        m_announced = m_model->pathOf(cur);
+        m_announced = m_model->filePath(cur);
         emit currentImageChanged(m_announced);
     }
 }
@@ -600,12 +517,12 @@ void ImageBrowser::offerCurrentImageAgain()
 
 void ImageBrowser::viewClicked(QModelIndex index)
 {
-    const bool again = m_pressedOnOffered && index.isValid() && m_model->pathOf(index) == m_offeredAgain;
+    const bool again = m_pressedOnOffered && index.isValid() && m_model->filePath(index) == m_offeredAgain;
     m_pressedOnOffered = false;
     if (!again)
         return;
     m_offeredAgain.clear();
-    emit currentImageChanged(m_model->pathOf(index));
+    emit currentImageChanged(m_model->filePath(index));
 }
 
 bool ImageBrowser::eventFilter(QObject* watched, QEvent* event)
@@ -615,7 +532,7 @@ bool ImageBrowser::eventFilter(QObject* watched, QEvent* event)
             if (view->viewport() != watched)
                 continue;
             const QModelIndex at = view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-            m_pressedOnOffered = !m_offeredAgain.isEmpty() && at.isValid() && m_model->pathOf(at) == m_offeredAgain;
+            m_pressedOnOffered = !m_offeredAgain.isEmpty() && at.isValid() && m_model->filePath(at) == m_offeredAgain;
         }
     }
     return QWidget::eventFilter(watched, event);

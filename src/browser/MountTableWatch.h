@@ -12,6 +12,8 @@ public:
 
     // Whether the table changed since the last call (or since the watch was made).
     bool changed();
+    // The table held open: readable as "exceptional" whenever a mount came or went.
+    int descriptor() const { return m_table; }
 
 private:
     int m_table = -1;

@@ -356,14 +356,36 @@ QImage ThumbnailLoader::makeThumbnail(QImage const& image)
 
 QPixmap ThumbnailLoader::getThumbnail(QFileInfo const& file)
 {
-    placeholder().fill(Qt::black);
-    const QString path = file.absoluteFilePath();
-    const QString folder = file.absolutePath();
     const FileStamp stamp = stampOf(file);
+    return thumbnailOf(file.absoluteFilePath(), file.absolutePath(), stamp.modified, stamp.size, QByteArray());
+}
+
+QPixmap ThumbnailLoader::getThumbnail(QString const& path, qint64 modified, qint64 size, QByteArray const& fileSystem)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash > 0 ? path.left(slash) : QStringLiteral("/");
+    return thumbnailOf(path, folder, modified, size, fileSystem);
+}
+
+QSize ThumbnailLoader::imageSize(QString const& path, qint64 modified, qint64 size) const
+{
+    std::lock_guard lock(m_shared->mutex);
+    Shared::Entry const* entry = m_shared->find(path, FileStamp{modified, size});
+    return entry ? entry->size : QSize();
+}
+
+QPixmap ThumbnailLoader::thumbnailOf(QString const& path, QString const& folder, qint64 modified, qint64 size,
+                                     QByteArray const& fileSystem)
+{
+    placeholder().fill(Qt::black);
+    const FileStamp stamp{modified, size};
+    const auto deviceOf = [&path, &fileSystem] {
+        return fileSystem.isEmpty() ? FileMounts::current().mountOf(path).device : fileSystem;
+    };
     std::lock_guard lock(m_shared->mutex);
     if (m_shared->newestFolder != folder) {
         m_shared->newestFolder = folder;
-        m_shared->newestFileSystem = FileMounts::current().mountOf(path).device;
+        m_shared->newestFileSystem = deviceOf();
     }
     if (Shared::Entry const* entry = m_shared->find(path, stamp)) {
         // Blank while its mount held a reader: read once the file lies on that mount no more (the
@@ -375,7 +397,7 @@ QPixmap ThumbnailLoader::getThumbnail(QFileInfo const& file)
     Shared::Request request{path, folder, stamp, {}};
     const auto being = m_shared->reading.constFind(path);
     if (!m_shared->queued.contains(path) && (being == m_shared->reading.cend() || *being != stamp))
-        request.fileSystem = FileMounts::current().mountOf(path).device;
+        request.fileSystem = deviceOf();
     if (m_shared->ask(request))
         ++m_shared->asked;
     Shared::startWork(m_shared);

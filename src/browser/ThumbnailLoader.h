@@ -68,6 +68,11 @@ public:
     QPixmap getThumbnail(QString const& path) { return getThumbnail(QFileInfo(path)); }
     QSize imageSize(QString const& path) const;
     bool hasThumbnail(QString const& path) const;
+    // The same for a file as its folder's listing found it (`modified` in milliseconds since the
+    // epoch, `size` in bytes, `fileSystem` the device it lies on, "major:minor"; empty where not
+    // known): nothing is looked up on the calling thread.
+    QPixmap getThumbnail(QString const& path, qint64 modified, qint64 size, QByteArray const& fileSystem);
+    QSize imageSize(QString const& path, qint64 modified, qint64 size) const;
 
     // The 120 x 80 transparent image a thumbnail is painted on, and the whole thumbnail of an
     // unreadable file.
@@ -81,6 +86,8 @@ signals:
 
 private:
     struct Shared;
+    QPixmap thumbnailOf(QString const& path, QString const& folder, qint64 modified, qint64 size,
+                        QByteArray const& fileSystem);
     static void work(std::shared_ptr<Shared> shared);
     static void readSetAsideAgain(std::shared_ptr<Shared> const& shared);
 

@@ -53,7 +53,7 @@ protected:
     }
 
     static QString documents() { return TestHome::homeFolder() + QStringLiteral("/Documents"); }
-    void go(const QString& folder) { browser->navigateTo(browser->fileModel()->index(folder)); }
+    void go(const QString& folder) { browser->navigateTo(folder); }
     // The share's folder, listed with its thumbnails while it answers.
     void showShare()
     {

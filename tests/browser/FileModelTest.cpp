@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -48,7 +49,7 @@ protected:
     // Sets the model's root to the folder and waits until it is listed.
     void load(VyxBrowserFileSystemModel& model)
     {
-        QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
+        QSignalSpy loaded(&model, &VyxBrowserFileSystemModel::directoryLoaded);
         root = model.setRootPath(dir.path());
         ASSERT_TRUE(loaded.wait(10000));
     }
@@ -128,7 +129,8 @@ TEST_F(FileModelTest, TypeColumnShowsTheFileSystemTypeTextNotTheSize)
         EXPECT_EQ(shown, row.folder ? QStringLiteral("Folder") : model.type(index));
         EXPECT_FALSE(shown.isEmpty());
         if (!row.folder) {
-            EXPECT_NE(shown, model.QFileSystemModel::data(index.siblingAtColumn(1)).toString());
+            // A type, never the file's size the toolkit's model serves in that column.
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("^[0-9.,]+ (bytes|[KMGT]i?B)$")).match(shown).hasMatch()) << qPrintable(shown);
         }
     }
 }

@@ -89,7 +89,7 @@ TEST(BrowserTypeTexts, NoRowColumnOrRoleReadsAFile)
     ASSERT_TRUE(watch.isValid());
 
     VyxBrowserFileSystemModel model;
-    QSignalSpy loaded(&model, &QFileSystemModel::directoryLoaded);
+    QSignalSpy loaded(&model, &VyxBrowserFileSystemModel::directoryLoaded);
     const QModelIndex root = model.setRootPath(folder.path());
     ASSERT_TRUE(loaded.wait(10000));
     ASSERT_GT(model.rowCount(root), 5);

@@ -102,7 +102,7 @@ protected:
     void showAndScroll(const QString& folder, const QStringList& files)
     {
         VyxBrowserFileSystemModel* model = browser->fileModel();
-        browser->navigateTo(model->index(folder));
+        browser->navigateTo(folder);
         ASSERT_TRUE(repaintUntil([&] {
             return std::all_of(files.cbegin(), files.cend(), [&](const QString& file) {
                 return model->index(file).isValid() && model->index(file).parent() == model->index(folder);
@@ -140,7 +140,7 @@ TEST_P(HeldShareTest, CostsTwoHeldReadersWhereverTheUserGoesAndItsThumbnailsCome
     PictureReader::setTimeLimit(0);
 
     // The user goes to a local folder: it waits only for the two reads held on the share.
-    browser->navigateTo(browser->fileModel()->index(m_dir.filePath(QStringLiteral("local"))));
+    browser->navigateTo(m_dir.filePath(QStringLiteral("local")));
     EXPECT_TRUE(repaintUntil([&] { return allThere(local, QSize(64, 48)); })) << "the local thumbnails did not come";
     EXPECT_EQ(PictureReaderProcess::requestsSent() - before, quint64(2 + local.size()))
         << "the local thumbnails waited for more reads of the share";

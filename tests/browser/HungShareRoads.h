@@ -214,12 +214,11 @@ public:
         if (!mountedAgain)
             ASSERT_NO_FATAL_FAILURE(prepare());
         m_share->stopAnswering();
-        // Listed again, the folder the share is mounted in waits on the share's root (the share
-        // is not unmounted before that, where the kernel tells).
-        const int waiting = threadsWaitingOnAShare();
+        // Listed again, the folder the share is mounted in shows the share's folder: its listing
+        // never looks into the share.
         go(m_holder);
-        if (waiting >= 0)
-            ASSERT_TRUE(waitUntil([&] { return threadsWaitingOnAShare() > waiting; })) << "nothing waits on the share";
+        ASSERT_TRUE(waitUntil([&] { return namesShown(browser(), m_holder, {m_share->folder()}); }))
+            << "the folder the share is mounted in is not listed";
         if (!mountedAgain) {
             ASSERT_NO_FATAL_FAILURE(open(qRgb(40, 120, 200)));
             return;
@@ -245,7 +244,7 @@ private:
     }
 
     // A folder the model of the folder shown already knows, or a local one.
-    void go(const QString& folder) { browser()->navigateTo(browser()->fileModel()->index(folder)); }
+    void go(const QString& folder) { browser()->navigateTo(folder); }
 
     QString fresh(const QString& name) const { return QDir(m_local.path()).filePath(name); }
 

@@ -1,13 +1,12 @@
-// Folders of more links than a folder change walks on the window's thread (a photo archive whose
-// every file is a link), as a user goes through them: what the browser keeps of those visited
-// costs a later change between plain folders nothing, such a folder shown lists the photos saved
-// into it, and a link whose target is a path of thousands of steps is walked a few of them.
+// Folders of more links than a folder change once walked on the window's thread (a photo archive
+// whose every file is a link), as a user goes through them: those visited cost a later change
+// between plain folders nothing, such a folder shown lists the photos saved into it, and links
+// whose targets are paths of thousands of steps cost a change no more than a listing.
 
 #include "browser/TestHome.h"
 
 #include "browser/AwaitedFolders.h"
-#include "browser/FileModelSet.h"
-#include "browser/FolderFileSystems.h"
+#include "browser/ListingLane.h"
 #include "browser/HungShareRoads.h"
 
 #include <QPointer>
@@ -19,6 +18,9 @@ namespace {
 
 namespace roads = HungShareRoads;
 namespace awaited = AwaitedFolders;
+
+// More links than a folder change once walked on the window's thread.
+constexpr int linksWalked = 64;
 
 class LinkFoldersVisitedTest : public ::testing::Test
 {
@@ -50,17 +52,17 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_browser.get()));
     }
 
-    // Goes to the folder and waits until the views list it; the links walked on the window's
-    // thread on the way.
+    // Goes to the folder and waits until the views list it; the listings begun on the way.
     quint64 go(const QString& folder)
     {
-        const quint64 before = FolderFileSystems::linksWalkedOnMainThread();
+        const quint64 before = ListingLane::listingsBegun();
         m_browser->navigateTo(folder);
-        const quint64 walked = FolderFileSystems::linksWalkedOnMainThread() - before;
         EXPECT_TRUE(awaited::windowAnswers());
-        EXPECT_TRUE(roads::waitUntil([&] { return awaited::listing(m_browser.get(), folder); }))
-            << qPrintable(folder);
-        return walked;
+        EXPECT_TRUE(roads::waitUntil([&] {
+            return awaited::listing(m_browser.get(), folder)
+                   && m_browser->fileModel()->state() == VyxBrowserFileSystemModel::State::Listed;
+        })) << qPrintable(folder);
+        return ListingLane::listingsBegun() - before;
     }
 
     QTemporaryDir m_dir;
@@ -77,7 +79,7 @@ TEST_F(LinkFoldersVisitedTest, ThirtyFoldersOfLinksVisitedAddNothingToAChangeBet
     const QStringList inB = roads::photos(b, 2, qRgb(120, 200, 40));
     QStringList archives;
     for (int i = 0; i < 30; ++i)
-        archives << linkFolder(QStringLiteral("archive%1").arg(i), FileModelSet::linksWalked + 1);
+        archives << linkFolder(QStringLiteral("archive%1").arg(i), linksWalked + 1);
     ASSERT_NO_FATAL_FAILURE(startBrowser());
 
     go(a);
@@ -94,28 +96,26 @@ TEST_F(LinkFoldersVisitedTest, ThirtyFoldersOfLinksVisitedAddNothingToAChangeBet
     EXPECT_LE(go(b), plain) << "and back";
 }
 
+// Nothing of a folder of links is kept once it is left: the one model lists the folder shown.
 TEST_F(LinkFoldersVisitedTest, TheModelOfAFolderOfLinksIsLetGoOfOnceLeft)
 {
-    const QString archive = linkFolder(QStringLiteral("archive"), FileModelSet::linksWalked + 1);
+    const QString archive = linkFolder(QStringLiteral("archive"), linksWalked + 1);
     const QString plain = m_dir.filePath(QStringLiteral("plain"));
-    ASSERT_TRUE(QDir().mkpath(plain));
-    FileModelSet models({});
-    const QPointer<VyxBrowserFileSystemModel> archiveModel = models.modelFor(archive);
-    archiveModel->setRootPath(archive);
-    VyxBrowserFileSystemModel* plainModel = models.modelFor(plain);
-    ASSERT_NE(archiveModel.data(), plainModel);
-    // Every link of it leads to a disk: nothing of the model may wait, and a later change lets it go.
-    VyxBrowserFileSystemModel* chosen = plainModel;
-    EXPECT_TRUE(roads::waitUntil([&] {
-        chosen = models.modelFor(plain);
-        return chosen != plainModel || archiveModel.isNull();
-    })) << "the model of the folder of links is kept";
-    EXPECT_EQ(chosen, plainModel);
+    const QStringList inPlain = roads::photos(plain, 2, qRgb(40, 120, 200));
+    ASSERT_NO_FATAL_FAILURE(startBrowser());
+    const QPointer<VyxBrowserFileSystemModel> model = m_browser->fileModel();
+
+    go(archive);
+    go(plain);
+    EXPECT_EQ(m_browser->fileModel(), model.data());
+    EXPECT_EQ(model->rootPath(), plain);
+    ASSERT_NO_FATAL_FAILURE(roads::expectShown(m_browser.get(), plain, inPlain, "the folder left to"));
+    EXPECT_EQ(model->rowCount(model->index(plain)), inPlain.size());
 }
 
 TEST_F(LinkFoldersVisitedTest, PhotosSavedIntoAFolderOfLinksShownAppear)
 {
-    const QString archive = linkFolder(QStringLiteral("archive"), FileModelSet::linksWalked + 1);
+    const QString archive = linkFolder(QStringLiteral("archive"), linksWalked + 1);
     const QString other = m_dir.filePath(QStringLiteral("other"));
     roads::photos(other, 1, qRgb(40, 120, 200));
     ASSERT_NO_FATAL_FAILURE(startBrowser());
@@ -146,20 +146,20 @@ TEST_F(LinkFoldersVisitedTest, AChangeIntoAFolderOfLinksWithTargetsOfThousandsOf
     target += QLatin1Char('/') + QFileInfo(m_target).fileName();
     const QString archive = m_dir.filePath(QStringLiteral("archive"));
     ASSERT_TRUE(QDir().mkpath(archive));
-    for (int i = 0; i < FileModelSet::linksWalked; ++i)
+    for (int i = 0; i < linksWalked; ++i)
         ASSERT_TRUE(QFile::link(target, QDir(archive).filePath(QStringLiteral("p%1.png").arg(i))));
     const QString other = m_dir.filePath(QStringLiteral("other"));
     const QStringList inOther = roads::photos(other, 2, qRgb(40, 120, 200));
     ASSERT_NO_FATAL_FAILURE(startBrowser());
 
-    // A few steps a link at most: far fewer than its target's.
-    constexpr quint64 bound = FileModelSet::linksWalked * 64;
-    quint64 before = FolderFileSystems::stepsWalkedOnMainThread();
+    // A listing or so a change: far fewer than the links' steps.
+    constexpr quint64 bound = linksWalked * 64;
+    quint64 before = ListingLane::listingsBegun();
     go(archive);
-    EXPECT_LT(FolderFileSystems::stepsWalkedOnMainThread() - before, bound) << "going in";
-    before = FolderFileSystems::stepsWalkedOnMainThread();
+    EXPECT_LT(ListingLane::listingsBegun() - before, bound) << "going in";
+    before = ListingLane::listingsBegun();
     go(other);
-    EXPECT_LT(FolderFileSystems::stepsWalkedOnMainThread() - before, bound) << "going out";
+    EXPECT_LT(ListingLane::listingsBegun() - before, bound) << "going out";
     ASSERT_NO_FATAL_FAILURE(roads::expectShown(m_browser.get(), other, inOther, "the folder left to"));
 }
 

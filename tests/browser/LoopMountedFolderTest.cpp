@@ -7,7 +7,7 @@
 #include "MadeFolders.h"
 #include "StallingShare.h"
 
-#include "browser/FolderFileSystems.h"
+#include "browser/FolderMounts.h"
 #include "io/picture/FileMounts.h"
 
 #include <QDir>
@@ -37,19 +37,17 @@ TEST(LoopMountedFolder, ImageFolderIsAskedAsTheImageWhereverItsFileSeemsToLie)
         const QByteArray share = listed.addShare(madeFolder(place.path(), QStringLiteral("nas")));
         listed.makeImage(own, madeFolder(place.path(), QStringLiteral("nas")) + QStringLiteral("/photos.img"), 6);
         listed.list();
-        const FolderFileSystems mounts = FolderFileSystems::current();
-        EXPECT_EQ(mounts.listingAsks(photos), QSet<QByteArray>{own});
-        EXPECT_FALSE(mounts.listingAsks(photos).contains(share));
-        EXPECT_FALSE(mounts.mayLook(photos));
+        // Listed on the image's own lane, never the share's.
+        const FolderMounts mounts = FolderMounts::current();
+        EXPECT_EQ(mounts.holderOf(photos).id, own);
+        EXPECT_NE(mounts.holderOf(photos).id, share);
     }
     {
         ListedLoopMounts listed(place.path());
         listed.addDisk(madeFolder(place.path(), QStringLiteral("disk")));
         listed.makeImage(own, madeFolder(place.path(), QStringLiteral("disk")) + QStringLiteral("/photos.img"), 6);
         listed.list();
-        const FolderFileSystems mounts = FolderFileSystems::current();
-        EXPECT_EQ(mounts.listingAsks(photos), QSet<QByteArray>{own});
-        EXPECT_FALSE(mounts.mayLook(photos));
+        EXPECT_EQ(FolderMounts::current().holderOf(photos).id, own);
     }
 }
 
@@ -72,12 +70,9 @@ TEST(LoopMountedFolder, RealImageOnAStoppedShareIsNotLookedInto)
 
     share.stopAnswering();
     std::atomic<bool> done = false;
-    QSet<QByteArray> asks;
-    bool mayLook = true;
+    QByteArray lane;
     std::thread browser([&] {
-        const FolderFileSystems mounts = FolderFileSystems::current();
-        asks = mounts.listingAsks(point);
-        mayLook = mounts.mayLook(point + QStringLiteral("/lost+found"));
+        lane = FolderMounts::current().holderOf(point + QStringLiteral("/lost+found")).id;
         done = true;
     });
     // Either the looks end, or one waits in the share (the fault).
@@ -89,6 +84,5 @@ TEST(LoopMountedFolder, RealImageOnAStoppedShareIsNotLookedInto)
     share.answerAgain();
     browser.join();
     EXPECT_FALSE(waited) << "the browser's look into the image waited on the share";
-    EXPECT_EQ(asks, QSet<QByteArray>{imageId});
-    EXPECT_FALSE(mayLook);
+    EXPECT_EQ(lane, imageId);
 }

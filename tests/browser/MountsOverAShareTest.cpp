@@ -14,7 +14,7 @@
 #include "OverlayOnAShare.h"
 #include "StallingShare.h"
 
-#include "browser/FolderFileSystems.h"
+#include "browser/FolderMounts.h"
 #include "io/picture/FileMounts.h"
 
 #include <QDir>
@@ -95,9 +95,8 @@ TEST_F(MountsOverAShare, AnImageWhoseFileIsNamedAsOnTheRootFileSystemMayNotAnswe
     ListedLoopMounts listed(dir.path());
     listed.makeImage(own, QStringLiteral("/disk.img"), 6);
     listed.list();
-    const FolderFileSystems mounts = FolderFileSystems::current();
-    EXPECT_EQ(mounts.listingAsks(photos), QSet<QByteArray>{own});
-    EXPECT_FALSE(mounts.mayLook(photos));
+    // Listed on the image's own lane, whatever its file's name says.
+    EXPECT_EQ(FolderMounts::current().holderOf(photos).id, own);
 }
 
 TEST_F(MountsOverAShare, GoingIntoAnImageOnAShareFreedLazily)
@@ -139,9 +138,7 @@ TEST_F(MountsOverAShare, AnOverlayOnAShareMayNotAnswer)
     ASSERT_FALSE(mount.id.isEmpty());
     EXPECT_NE(mount.id, files.mountOf(dir.path()).id);
     EXPECT_FALSE(files.answersForSure(mount));
-    const FolderFileSystems mounts = FolderFileSystems::current();
-    EXPECT_EQ(mounts.listingAsks(point), QSet<QByteArray>{mount.id});
-    EXPECT_FALSE(mounts.mayLook(QDir(point).filePath(QStringLiteral("album"))));
+    EXPECT_EQ(FolderMounts::current().holderOf(QDir(point).filePath(QStringLiteral("album"))).id, mount.id);
 }
 
 TEST_F(MountsOverAShare, GoingIntoAFolderOfAnOverlayOnAShare)

@@ -85,7 +85,7 @@ protected:
     }
 
     // The share's folder shown, then the folder it is mounted in, the share answering or, with
-    // `hung`, stopped first (that folder's listing then waits on the share's root).
+    // `hung`, stopped first.
     void listTheShare()
     {
         browser->navigateTo(nas);
@@ -93,17 +93,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(expectNames(nas, {QStringLiteral("photo000.png"), QStringLiteral("photo001.png"),
                                                   QStringLiteral("photo002.png")},
                                             "the share"));
-        const int waiting = HungShareRoads::threadsWaitingOnAShare();
         if (hung())
             share->stopAnswering();
         browser->navigateTo(network.path());
         ASSERT_NO_FATAL_FAILURE(expectField(network.path(), QStringLiteral("/") + holderName, "the share's holder"));
-        if (!hung()) {
-            ASSERT_NO_FATAL_FAILURE(expectNames(network.path(), {nas, local}, "the share's holder"));
-        } else if (waiting >= 0) {
-            ASSERT_TRUE(HungShareRoads::waitUntil([&] { return HungShareRoads::threadsWaitingOnAShare() > waiting; }))
-                << "nothing waits on the share";
-        }
+        // Its listing never looks into the share: listed whether the share answers or not.
+        ASSERT_NO_FATAL_FAILURE(expectNames(network.path(), {nas, local}, "the share's holder"));
     }
 
     QString home;

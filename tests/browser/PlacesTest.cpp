@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -127,6 +128,10 @@ TEST_F(PlacesTest, VolumesInTableOrderWithTheirKinds)
     boundFile.close();
     table += line(12, boundFile.fileName(), QStringLiteral("ext4"), QStringLiteral("/dev/sda1"));
     DeviceBrowserModel model(nullptr, writeTable(table), sys);
+    // Whether each is a folder is found off the window's thread: a vanished one and a bound file
+    // leave the list once their looks come back.
+    QSignalSpy checked(&model, &DeviceBrowserModel::placesChecked);
+    ASSERT_TRUE(model.checked() || checked.wait(60000));
 
     const auto listed = volumes(model);
     const QPixmap usb = KelStyleConfig::instance()->value<QPixmap>(QStringLiteral("usb_stick_icon"));

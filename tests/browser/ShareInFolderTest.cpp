@@ -1,7 +1,7 @@
-// The home folder holds the mount point of a share that stopped answering (~/nas): the file model
-// looks at every entry of a folder before it shows the first, so its listing waits on the share.
-// Reached at start-up (the folder remembered) and by a place, the browser says which share it waits
-// for, its path field names the home folder, and the home folder is listed once the share answers.
+// The home folder holds the mount point of a share that stopped answering (~/nas). A listing never
+// looks into a mount it holds, so the home folder is listed at once, share and all, with no words,
+// whether reached at start-up (the folder remembered) or by a place, and a photo saved into it
+// meanwhile shows.
 
 #include "browser/TestHome.h"
 
@@ -66,7 +66,7 @@ protected:
     std::unique_ptr<ImageBrowser> browser;
 };
 
-TEST_P(ShareInFolderTest, SaysWhichShareTheHomeFolderWaitsForAndListsItOnceItAnswers)
+TEST_P(ShareInFolderTest, ListsTheHomeFolderAtOnceWhileAShareInItHangs)
 {
     const bool atStartUp = GetParam();
     if (atStartUp)
@@ -90,21 +90,18 @@ TEST_P(ShareInFolderTest, SaysWhichShareTheHomeFolderWaitsForAndListsItOnceItAns
         }
     }
     ASSERT_TRUE(awaited::windowAnswers());
-    ASSERT_TRUE(roads::waitUntil([&] { return awaited::words(browser.get()).contains(share->folder()); }))
-        << "the words \"" << qPrintable(awaited::words(browser.get())) << "\" do not name the share "
-        << qPrintable(share->folder()) << " (showing " << qPrintable(browser->currentPath()) << ", "
-        << roads::threadsWaitingOnAShare() << " threads waiting on a share)";
-    EXPECT_TRUE(awaited::listing(browser.get(), home)) << qPrintable(browser->currentPath());
+    ASSERT_TRUE(roads::waitUntil([&] { return homeListedWith({QStringLiteral("nas"), QStringLiteral("Pictures")}); }))
+        << "the home folder is not listed while the share hangs (showing " << qPrintable(browser->currentPath()) << ")";
+    EXPECT_TRUE(awaited::words(browser.get()).isEmpty()) << qPrintable(awaited::words(browser.get()));
     EXPECT_TRUE(awaited::fieldNames(browser.get(), home)) << qPrintable(awaited::field(browser.get()));
     // A photo saved meanwhile shows too.
     roads::photos(home, 1, qRgb(40, 200, 90));
-
-    share->answerAgain();
     ASSERT_TRUE(roads::waitUntil([&] {
         return homeListedWith({QStringLiteral("nas"), QStringLiteral("Pictures"), QStringLiteral("photo000.png")});
-    })) << "the home folder is not listed once the share answers";
-    ASSERT_TRUE(roads::waitUntil([&] { return awaited::words(browser.get()).isEmpty(); }))
-        << "the words stay: " << qPrintable(awaited::words(browser.get()));
+    })) << "the photo saved does not show";
+
+    share->answerAgain();
+    EXPECT_TRUE(awaited::words(browser.get()).isEmpty()) << qPrintable(awaited::words(browser.get()));
     EXPECT_TRUE(awaited::fieldNames(browser.get(), home)) << qPrintable(awaited::field(browser.get()));
 }
 

@@ -1,6 +1,6 @@
 // The home folder holds the mount point of a share that stopped answering (~/nas) and a link to a
-// share mounted elsewhere that answers (~/work-share). The words name only the share that does
-// not answer, and promise no listing of a home folder listed already.
+// share mounted elsewhere that answers (~/work-share). Home is listed at once with no words: its
+// listing asks neither share.
 
 #include "browser/TestHome.h"
 
@@ -51,15 +51,16 @@ protected:
     }
     QString link() const { return home + QStringLiteral("/work-share"); }
 
-    // The words come to name the share that does not answer, not the one that does (whose look
-    // may come back after the words are first said).
-    void expectWordsForNasOnly(const char* what)
+    // Home is listed with the share's folder among its rows, and no words: its listing looks
+    // neither into the share mounted in it nor where its link leads.
+    void expectListedWithoutWords(const char* what)
     {
         ASSERT_TRUE(roads::waitUntil([&] {
-            return words().contains(nas->folder()) && !words().contains(work->folder()) && !words().contains(link());
-        })) << what << ": the words \"" << qPrintable(words()) << "\" do not name " << qPrintable(nas->folder())
-            << " alone";
-        EXPECT_TRUE(AwaitedFolders::listing(browser.get(), home)) << what << ": " << qPrintable(browser->currentPath());
+            const QStringList rows = rowsShown();
+            return rows.contains(QStringLiteral("nas")) && rows.contains(QStringLiteral("Documents"));
+        })) << what << ": home is not listed (showing " << qPrintable(browser->currentPath()) << ")";
+        EXPECT_FALSE(rowsShown().contains(QStringLiteral("work-share"))) << what << ": a link is listed";
+        EXPECT_TRUE(words().isEmpty()) << what << ": " << qPrintable(words());
     }
 
     QString home;
@@ -68,16 +69,16 @@ protected:
     StallingShare* work = nullptr;
 };
 
-TEST_F(ShareWordsTest, NameOnlyTheShareThatDoesNotAnswer)
+TEST_F(ShareWordsTest, NoShareInTheFolderHoldsItOrItsWords)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     // Another place first: the home place holds the start folder.
     ASSERT_NO_FATAL_FAILURE(step([&] { choosePlace(home + QStringLiteral("/Documents")); }, "another place"));
     nas->stopAnswering();
     ASSERT_NO_FATAL_FAILURE(step([&] { choosePlace(home); }, "the home place"));
-    ASSERT_NO_FATAL_FAILURE(expectWordsForNasOnly("home"));
+    ASSERT_NO_FATAL_FAILURE(expectListedWithoutWords("home"));
     nas->answerAgain();
-    ASSERT_TRUE(roads::waitUntil([&] { return words().isEmpty(); })) << "the words stay: " << qPrintable(words());
+    EXPECT_TRUE(words().isEmpty()) << "words came: " << qPrintable(words());
 }
 
 TEST_F(ShareWordsTest, PromiseNoListingOfAHomeListedAlready)
@@ -89,12 +90,10 @@ TEST_F(ShareWordsTest, PromiseNoListingOfAHomeListedAlready)
     ASSERT_NO_FATAL_FAILURE(step([&] { choosePlace(home + QStringLiteral("/Documents")); }, "another place"));
     nas->stopAnswering();
     ASSERT_NO_FATAL_FAILURE(step([&] { choosePlace(home); }, "home again"));
-    ASSERT_NO_FATAL_FAILURE(expectWordsForNasOnly("home again"));
-    ASSERT_TRUE(rowsShown().contains(QStringLiteral("Documents"))) << "the home folder's rows went";
-    EXPECT_TRUE(roads::waitUntil([&] { return !words().contains(QStringLiteral("listed as soon as")); }))
-        << qPrintable(words());
+    ASSERT_NO_FATAL_FAILURE(expectListedWithoutWords("home again"));
+    EXPECT_FALSE(words().contains(QStringLiteral("listed as soon as"))) << qPrintable(words());
     nas->answerAgain();
-    ASSERT_TRUE(roads::waitUntil([&] { return words().isEmpty(); })) << "the words stay: " << qPrintable(words());
+    EXPECT_TRUE(words().isEmpty()) << "words came: " << qPrintable(words());
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // A share that answers attributes, look-ups and listings but whose permission checks wait (a
-// server whose permission service went away; an NFS mount whose access cache is cold): the
-// toolkit's file model asks such checks of every folder it looks up and every file it lists. A
-// folder of that share opened by its path, or by a double-click on its row, leaves the window
-// answering while the browser says which folder it waits for, and is listed once the share answers.
+// server whose permission service went away; an NFS mount whose access cache is cold). A folder of
+// that share opened by its path, or by a double-click on its row, is listed as it is, since a
+// listing asks no permission, and the window never waits.
 
 #include "browser/TestHome.h"
 
@@ -47,9 +46,10 @@ protected:
     }
 
     // `step`, taken on the window's thread while only the share's permission checks wait: the
-    // window goes on answering and the words name the album. Should the window wait for the share,
-    // the share answers after a long while and the test fails instead of hanging.
-    void expectAwaitedAfter(const std::function<void()>& step, const char* what)
+    // window goes on answering and the album is listed all the same (its listing asks no
+    // permission), with no words. Should the window wait for the share, the share answers after a
+    // long while and the test fails instead of hanging.
+    void expectListedAfter(const std::function<void()>& step, const char* what)
     {
         share->stopAnsweringAccess();
         auto windowHeld = std::make_shared<std::atomic<bool>>(false);
@@ -61,13 +61,13 @@ protected:
             },
             std::chrono::seconds(30));
         step();
-        const bool named = roads::waitUntil([&] {
-            return watchdog.fired() || awaited::words(browser.get()).contains(album);
+        const bool listed = roads::waitUntil([&] {
+            return watchdog.fired() || roads::namesShown(browser.get(), album, files);
         }) && !watchdog.fired();
         ASSERT_FALSE(windowHeld->load()) << what << ": the window waited for the share's permission checks";
-        ASSERT_TRUE(named) << what << ": the words \"" << qPrintable(awaited::words(browser.get()))
-                           << "\" do not name " << qPrintable(album);
+        ASSERT_TRUE(listed) << what << ": the album is not listed";
         EXPECT_TRUE(awaited::windowAnswers()) << what;
+        EXPECT_TRUE(awaited::words(browser.get()).isEmpty()) << what << ": " << qPrintable(awaited::words(browser.get()));
         EXPECT_EQ(browser->currentPath(), album) << what;
         EXPECT_TRUE(awaited::fieldNames(browser.get(), album))
             << what << ": the field says \"" << qPrintable(awaited::field(browser.get())) << "\"";
@@ -103,13 +103,11 @@ TEST_F(UnansweredPermissionChecksTest, AFolderOpenedByItsPath)
     SKIP_WITHOUT_STALLING_SHARES();
     ASSERT_NO_FATAL_FAILURE(startWithAnAlbum(qRgb(160, 60, 200)));
 
-    ASSERT_NO_FATAL_FAILURE(expectAwaitedAfter([&] { browser->navigateTo(album); }, "the path"));
-    EXPECT_TRUE(awaited::nothingListed(browser.get()));
+    ASSERT_NO_FATAL_FAILURE(expectListedAfter([&] { browser->navigateTo(album); }, "the path"));
     ASSERT_NO_FATAL_FAILURE(expectListedOnceItAnswers());
 }
 
-// The share's folder listed while it answered: its model knows the album's row and lists the album
-// at once, its listing waiting on the model's own thread.
+// The share's folder listed while it answered, then the album double-clicked in it.
 TEST_F(UnansweredPermissionChecksTest, AFolderDoubleClickedInTheShareListed)
 {
     SKIP_WITHOUT_STALLING_SHARES();
@@ -118,7 +116,7 @@ TEST_F(UnansweredPermissionChecksTest, AFolderDoubleClickedInTheShareListed)
     ASSERT_NO_FATAL_FAILURE(roads::expectShown(browser.get(), share->folder(), {}, "the share", {album}));
 
     ASSERT_NO_FATAL_FAILURE(
-        expectAwaitedAfter([&] { roads::doubleClick(browser.get(), album); }, "the double-click"));
+        expectListedAfter([&] { roads::doubleClick(browser.get(), album); }, "the double-click"));
     ASSERT_NO_FATAL_FAILURE(expectListedOnceItAnswers());
 }
 

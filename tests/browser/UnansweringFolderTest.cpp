@@ -269,7 +269,7 @@ protected:
     void show(QString const& folder, QStringList const& files)
     {
         VyxBrowserFileSystemModel* model = browser->fileModel();
-        browser->navigateTo(model->index(folder));
+        browser->navigateTo(folder);
         ReadWatchdog watchdog;
         const auto inSight = [&] {
             for (QString const& file : files) {

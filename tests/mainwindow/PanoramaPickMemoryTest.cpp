@@ -66,7 +66,7 @@ protected:
         ASSERT_NE(browser, nullptr);
         strip = browser->findChild<QListView*>(QStringLiteral("imageThumbnailsView"));
         ASSERT_NE(strip, nullptr);
-        browser->navigateTo(browser->fileModel()->index(dir.path()));
+        browser->navigateTo(dir.path());
     }
 
     // Clicks the file's thumbnail as a user does and waits until the view shows its render.

@@ -206,7 +206,7 @@ TEST_F(PictureReadWaitTest, AClickOnAThumbnailWhosePickWasCanceledReadsItAgain)
     ASSERT_NE(browser, nullptr);
     auto* strip = browser->findChild<QListView*>(QStringLiteral("imageThumbnailsView"));
     ASSERT_NE(strip, nullptr);
-    browser->navigateTo(browser->fileModel()->index(dir.path()));
+    browser->navigateTo(dir.path());
     QModelIndex item;
     {
         ReadWatchdog watchdog;
@@ -244,7 +244,7 @@ TEST_F(PictureReadWaitTest, AThumbnailClickedShowsPickedBusyAndNamedWhileItsPick
     ASSERT_NE(browser, nullptr);
     auto* strip = browser->findChild<QListView*>(QStringLiteral("imageThumbnailsView"));
     ASSERT_NE(strip, nullptr);
-    browser->navigateTo(browser->fileModel()->index(dir.path()));
+    browser->navigateTo(dir.path());
     QModelIndex item;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (item = browser->fileModel()->index(slow)).isValid(); }, 30000));
     strip->scrollTo(item);

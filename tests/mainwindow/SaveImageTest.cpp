@@ -291,8 +291,8 @@ TEST_F(SaveImage, TheSavedPictureIsShownInTheImageBrowser)
 
     ImageBrowser* browser = window->imageBrowser();
     VyxBrowserFileSystemModel* model = browser->fileModel();
-    QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-    browser->navigateTo(model->index(dir.path()));
+    QSignalSpy loaded(model, &VyxBrowserFileSystemModel::directoryLoaded);
+    browser->navigateTo(dir.path());
     ASSERT_TRUE(loaded.count() > 0 || loaded.wait(5000));
     settle();
     ASSERT_EQ(browser->currentPath(), dir.path());

@@ -41,9 +41,7 @@ protected:
     QListView* strip() const { return roads::stripOf(browser()); }
 
     // The share's folder with 12 photos and a folder "sub" in it, listed with its thumbnails while
-    // it answers. Before the listing comes in, "photo003.png" and "sub" are looked up by their
-    // paths, as the browser looks up a file whose thumbnail came first: the model keeps what that
-    // look-up read of them, which says not whether they are links (the details a listing reads).
+    // it answers: the model holds what the listing read of them, and looks up nothing by path.
     void listShare()
     {
         share = &mountShare(QStringLiteral("nas"));
@@ -52,9 +50,9 @@ protected:
             photos << share->filePath(QFileInfo(file).fileName());
         ASSERT_TRUE(QDir().mkpath(share->backingPath(QStringLiteral("sub"))));
         browser()->navigateTo(share->folder());
+        roads::expectShown(browser(), share->folder(), photos, "the share", {share->filePath(QStringLiteral("sub"))});
         ASSERT_TRUE(browser()->fileModel()->index(share->filePath(notRead)).isValid());
         ASSERT_TRUE(browser()->fileModel()->index(share->filePath(QStringLiteral("sub"))).isValid());
-        roads::expectShown(browser(), share->folder(), photos, "the share", {share->filePath(QStringLiteral("sub"))});
     }
 
     // The row named `name` in the folder shown, found by the names the model listed: nothing the

@@ -263,6 +263,13 @@ const FileMounts::Line* FileMounts::lineWithId(const QByteArray& id) const
     return nullptr;
 }
 
+QString FileMounts::tablePath()
+{
+    Table& state = table();
+    QMutexLocker lock(&state.mutex);
+    return state.path.isEmpty() ? QString::fromLatin1(kernelTable) : state.path;
+}
+
 void FileMounts::setTable(const QString& mountInfoPath)
 {
     Table& state = table();

@@ -45,6 +45,8 @@ public:
     // The mountinfo file read (tests: a stand-in share), read again at each call; empty puts the
     // kernel's back.
     static void setTable(const QString& mountInfoPath);
+    // The mountinfo file read: the kernel's, or the one named.
+    static QString tablePath();
     // The folder read for the kernel's block devices by number ("7:0/loop/backing_file"), as
     // /sys/dev/block is, read again at each call while a table is named (tests: a loop device
     // and its file); empty puts the kernel's back.
