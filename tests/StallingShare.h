@@ -10,6 +10,10 @@
 // test): its own thread would wait too. It may mount the share again at its folder (the old one
 // unmounted lazily, as users free a hung share, and kept alive for what still holds it).
 //
+// It may also answer slowly (a NAS waking its disks, a share over a VPN), or stop after a number of
+// calls, and it counts the calls made to it by each thread (of any process), so that a test can
+// tell which thread asked it anything. Its commands may be given from any of the test's threads.
+//
 // The share goes with the test's thread that made it, whichever way the test ends (killed too):
 // made and ended by a thread that outlives it. Every test of a share starts with
 // SKIP_WITHOUT_STALLING_SHARES(): where no share can be mounted here, it skips saying why.
@@ -28,6 +32,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,9 +59,18 @@ extern char** environ;
 class StallingShare
 {
 public:
+    struct Mounting {
+        // The mount table's source of the share (empty: the share's own name), as gocryptfs,
+        // bindfs or sshfs name what they show: a path, which may lie on another share.
+        QString source;
+        // Writes the share's first files into its backing folder before it is mounted.
+        std::function<void(const QString& backing)> fill;
+    };
+
     // The share is mounted at `parent`/`name`; its files are kept in `parent`/.`name`-backing-N.
-    explicit StallingShare(const QString& parent, const QString& name = QStringLiteral("share"))
-        : m_parent(parent), m_name(name)
+    explicit StallingShare(const QString& parent, const QString& name = QStringLiteral("share"),
+                           Mounting mounting = {})
+        : m_parent(parent), m_name(name), m_mounting(std::move(mounting))
     {
         ::signal(SIGPIPE, SIG_IGN);
         const QString point = QDir(parent).filePath(name);
@@ -64,10 +79,11 @@ public:
             return;
         }
         m_folder = QFileInfo(point).canonicalFilePath();
-        m_ready = start();
+        m_ready = start(m_mounting.fill);
     }
     ~StallingShare()
     {
+        const std::lock_guard lock(m_talking);
         for (Daemon& daemon : m_daemons)
             tell(daemon, "answer");
         if (m_ready)
@@ -101,39 +117,42 @@ public:
     QString backingPath(const QString& name) const { return QDir(m_daemons.back().backing).filePath(name); }
 
     // Every call from now on waits (the current share's and any mounted before at the folder).
-    void stopAnswering()
-    {
-        for (Daemon& daemon : m_daemons)
-            EXPECT_TRUE(tell(daemon, "stop"));
-    }
+    void stopAnswering() { tellEach("stop"); }
     // From now on only permission checks wait (access(), as the toolkit asks whether a file is
     // readable, and chdir()): attributes, look-ups, listings and reads are answered. So answers a
     // server whose permission service went away, or an NFS mount whose access cache is cold.
-    void stopAnsweringAccess()
-    {
-        for (Daemon& daemon : m_daemons)
-            EXPECT_TRUE(tell(daemon, "stop-access"));
-    }
+    void stopAnsweringAccess() { tellEach("stop-access"); }
     // The calls waiting go on, and every later one is answered.
-    void answerAgain()
+    void answerAgain() { tellEach("answer"); }
+    // The next `calls` calls are answered, then the share stops answering as on stopAnswering():
+    // a server that goes away in the middle of what the program asks.
+    void stopAfter(int calls)
     {
-        for (Daemon& daemon : m_daemons)
-            EXPECT_TRUE(tell(daemon, "answer"));
+        const std::string command = "stop-after " + std::to_string(calls);
+        tellEach(command.c_str());
     }
+    // Every later call is answered after `minMs` to `maxMs` milliseconds, chosen at random for each.
+    void slowDown(int minMs, int maxMs)
+    {
+        const std::string command = "slow " + std::to_string(minMs) + ' ' + std::to_string(maxMs);
+        tellEach(command.c_str());
+    }
+    void answerQuickly() { tellEach("fast"); }
+
+    // The calls made to the share (to the one mounted and to any before it at the folder) since it
+    // was mounted or since forgetCalls(): by the thread `thread` (as ::gettid() names it), or by
+    // any. A call is counted as it comes, answered or not. -1 where a share does not say.
+    int callsFrom(pid_t thread)
+    {
+        const std::string command = "calls-from " + std::to_string(thread);
+        return sum(command.c_str());
+    }
+    int calls() { return sum("calls"); }
+    void forgetCalls() { tellEach("forget-calls"); }
 
     // The calls that wait in the share now (in the one mounted and in any before it at the folder):
     // each is a process or thread held by it. -1 where a share does not say.
-    int waitingCalls()
-    {
-        int calls = 0;
-        for (Daemon& daemon : m_daemons) {
-            const int waiting = ask(daemon, "waiting");
-            if (waiting < 0)
-                return -1;
-            calls += waiting;
-        }
-        return calls;
-    }
+    int waitingCalls() { return sum("waiting"); }
     // Until `calls` calls wait in the share (what the test set going has reached it); false if
     // they did not within minutes, which only a fault explains.
     bool awaitWaitingCalls(int calls)
@@ -154,12 +173,13 @@ public:
         ASSERT_EQ(::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH), 0) << std::strerror(errno);
         m_ready = false;
     }
-    // Unmounted lazily if it still is mounted, and an answering share, empty, mounted at its folder.
-    void mountAgain()
+    // Unmounted lazily if it still is mounted, and an answering share mounted at its folder: empty,
+    // or with what `fill` writes into its backing folder before it is mounted.
+    void mountAgain(const std::function<void(const QString& backing)>& fill = {})
     {
         if (m_ready)
             unmountLazily();
-        m_ready = start();
+        m_ready = start(fill);
         ASSERT_TRUE(m_ready) << qPrintable(m_whyNot);
     }
 
@@ -198,7 +218,7 @@ private:
         return trial.m_refused ? trial.m_whyNot : QString();
     }
 
-    bool start()
+    bool start(const std::function<void(const QString& backing)>& fill = {})
     {
         Daemon daemon;
         daemon.backing = QDir(m_parent).filePath(QStringLiteral(".%1-backing-%2").arg(m_name).arg(m_daemons.size()));
@@ -206,6 +226,8 @@ private:
             m_whyNot = QStringLiteral("the folder %1 cannot be made").arg(daemon.backing);
             return false;
         }
+        if (fill)
+            fill(daemon.backing);
         int toDaemon[2];
         int fromDaemon[2];
         if (::pipe2(toDaemon, O_CLOEXEC) != 0 || ::pipe2(fromDaemon, O_CLOEXEC) != 0) {
@@ -220,8 +242,10 @@ private:
         const std::string backing = QFile::encodeName(daemon.backing).toStdString();
         const std::string point = QFile::encodeName(m_folder).toStdString();
         const std::string self = std::to_string(::getpid());
+        const std::string source = QFile::encodeName(m_mounting.source).toStdString();
         char* const argv[] = {const_cast<char*>(path.c_str()), const_cast<char*>(backing.c_str()),
-                              const_cast<char*>(point.c_str()), const_cast<char*>(self.c_str()), nullptr};
+                              const_cast<char*>(point.c_str()), const_cast<char*>(self.c_str()),
+                              source.empty() ? nullptr : const_cast<char*>(source.c_str()), nullptr};
         const int spawned = ::posix_spawn(&daemon.pid, path.c_str(), &actions, nullptr, argv, environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(toDaemon[0]);
@@ -244,13 +268,35 @@ private:
                                  : QStringLiteral("%1 ended before it mounted %2").arg(program(), m_folder);
             return false;
         }
+        const std::lock_guard lock(m_talking);
         m_daemons.push_back(daemon);
         return true;
     }
 
-    // A command whose answer is "ok N": N, or -1.
-    static int ask(Daemon& daemon, const char* command)
+    void tellEach(const char* command)
     {
+        const std::lock_guard lock(m_talking);
+        for (Daemon& daemon : m_daemons)
+            EXPECT_TRUE(tell(daemon, command));
+    }
+    // The sum of a count every daemon answers, or -1.
+    int sum(const char* command)
+    {
+        const std::lock_guard lock(m_talking);
+        int total = 0;
+        for (Daemon& daemon : m_daemons) {
+            const int part = ask(daemon, command);
+            if (part < 0)
+                return -1;
+            total += part;
+        }
+        return total;
+    }
+
+    // A command whose answer is "ok N": N, or -1.
+    int ask(Daemon& daemon, const char* command)
+    {
+        const std::lock_guard lock(m_talking);
         const std::string line = std::string(command) + "\n";
         if (::write(daemon.input, line.data(), line.size()) != ssize_t(line.size()))
             return -1;
@@ -261,8 +307,9 @@ private:
         return number;
     }
     // A command, once the daemon says it holds.
-    static bool tell(Daemon& daemon, const char* command)
+    bool tell(Daemon& daemon, const char* command)
     {
+        const std::lock_guard lock(m_talking);
         const std::string line = std::string(command) + "\n";
         if (::write(daemon.input, line.data(), line.size()) != ssize_t(line.size()))
             return false;
@@ -272,10 +319,13 @@ private:
 
     QString m_parent;
     QString m_name;
+    Mounting m_mounting;
     QString m_folder;
     bool m_ready = false;
     // The kernel or fusermount3 refused the mount: no share can be had here.
     bool m_refused = false;
     QString m_whyNot;
     std::vector<Daemon> m_daemons;
+    // One command and its answer at a time, whichever thread gives it.
+    std::recursive_mutex m_talking;
 };

@@ -1,15 +1,24 @@
-// vyx-stalling-share <backing folder> <mount point> <test's process id>
+// vyx-stalling-share <backing folder> <mount point> <test's process id> [source]
 //
-// Shows the backing folder at the mount point through FUSE. Commands come a line each on standard
-// input and are answered "ok" on standard output once they hold:
+// Shows the backing folder at the mount point through FUSE; the mount table names `source` as the
+// mount's source (as gocryptfs or bindfs name the folder they show), or "vyx-stalling-share".
+// Commands come a line each on standard input and are answered "ok" on standard output once they
+// hold ("unknown" for any other line):
 //   stop         every call that reaches the file system from now on waits (those under way
 //                finish); a process killed in such a call stays in the kernel until the share
 //                answers again
 //   stop-access  only the permission checks wait (access(), faccessat(), chdir()): attributes,
 //                look-ups, listings and reads are answered, as by a server whose permission
 //                service went away or an NFS mount whose access cache is cold
+//   stop-after N the next N calls are answered, then the share stops as on "stop" (a server that
+//                goes away in the middle of a listing)
 //   answer       the calls waiting go on, and every later one is answered
+//   slow MIN MAX every later call is answered after MIN to MAX milliseconds, chosen at random for
+//                each (a NAS waking its disks, a share over a VPN); "fast" ends it
 //   waiting      answers "ok N": N calls wait now (a process waits in the share)
+//   calls-from T answers "ok N": N calls came from the thread T (the kernel names each call's
+//                thread) since the share was mounted or told "forget-calls"
+//   calls        answers "ok N": N calls came from any thread since then
 // The share ends when standard input closes, when the test's thread that started it ends (however
 // the test ends: a test killed while its other threads wait in the share keeps standard input open
 // until they are answered), or on SIGTERM: waiting calls are answered, its mount (if it is still
@@ -25,6 +34,7 @@
 #include <fuse.h>
 #include <fuse_lowlevel.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -33,7 +43,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <mutex>
+#include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -59,15 +72,59 @@ std::condition_variable g_answering;
 bool g_stopped = false;
 bool g_checksStopped = false;
 int g_waiting = 0;
+// Calls still answered before the share stops of itself; -1: no such end is set.
+int g_answersLeft = -1;
+// Every call answered after this many milliseconds at least, and at most; 0: at once.
+int g_slowest = 0;
+int g_quickest = 0;
+std::mt19937 g_chance{std::random_device{}()};
+// The calls since the last "forget-calls", by the calling thread.
+std::map<pid_t, long> g_callsBy;
+long g_calls = 0;
 
 enum class Call { Any, PermissionCheck };
 
-// Every call passes here first: while the share is stopped it waits, as a call to a server that
-// went away does; a permission check waits too while only those are stopped.
+// The thread whose call this is, as the kernel names it; 0 for the kernel's own (a release).
+pid_t caller()
+{
+    const fuse_context* context = fuse_get_context();
+    return context ? context->pid : 0;
+}
+
+void count()
+{
+    std::lock_guard lock(g_mutex);
+    ++g_calls;
+    ++g_callsBy[caller()];
+}
+
+// Every call passes here first: it is counted; it is answered only after a while where the share
+// is slow; while the share is stopped it waits, as a call to a server that went away does; a
+// permission check waits too while only those are stopped.
 void gate(Call call = Call::Any)
 {
-    const auto held = [call] { return g_stopped || (call == Call::PermissionCheck && g_checksStopped); };
+    const pid_t thread = caller();
     std::unique_lock lock(g_mutex);
+    ++g_calls;
+    ++g_callsBy[thread];
+    // One of the calls the share still answers before it stops passes whatever comes after it.
+    bool counted = false;
+    if (g_answersLeft > 0) {
+        --g_answersLeft;
+        counted = true;
+    } else if (g_answersLeft == 0) {
+        g_answersLeft = -1;
+        g_stopped = true;
+    }
+    if (g_slowest > 0) {
+        const auto delay = std::chrono::milliseconds(std::uniform_int_distribution<int>(g_quickest, g_slowest)(g_chance));
+        lock.unlock();
+        std::this_thread::sleep_for(delay);
+        lock.lock();
+    }
+    const auto held = [call, counted] {
+        return (g_stopped && !counted) || (call == Call::PermissionCheck && g_checksStopped);
+    };
     if (!held())
         return;
     ++g_waiting;
@@ -186,8 +243,38 @@ int flush(const char*, fuse_file_info*)
 int release(const char*, fuse_file_info* file)
 {
     // Not gated: the kernel sends it on its own once the last user let go, and waits for no answer.
+    count();
     ::close(int(file->fh));
     return 0;
+}
+
+// A folder opened for its listing asks the server too (the listing itself comes with readdir).
+int opendir(const char* path, fuse_file_info*)
+{
+    gate();
+    struct stat st {};
+    if (::fstatat(g_backing, inside(path).c_str(), &st, 0) != 0)
+        return fail();
+    return S_ISDIR(st.st_mode) ? 0 : -ENOTDIR;
+}
+
+int releasedir(const char*, fuse_file_info*)
+{
+    count();
+    return 0;
+}
+
+// Extended attributes are not kept: the kernel, told so once, asks no more.
+int getxattr(const char*, const char*, char*, size_t)
+{
+    count();
+    return -ENOSYS;
+}
+
+int listxattr(const char*, char*, size_t)
+{
+    count();
+    return -ENOSYS;
 }
 
 int fsync(const char*, int, fuse_file_info* file)
@@ -283,17 +370,61 @@ fuse_operations operations()
     ops.utimens = &utimens;
     ops.access = &access;
     ops.statfs = &statfs;
+    ops.opendir = &opendir;
+    ops.releasedir = &releasedir;
+    ops.getxattr = &getxattr;
+    ops.listxattr = &listxattr;
     return ops;
 }
 
-void setStopped(bool stopped, bool checksStopped = false)
+void setStopped(bool stopped, bool checksStopped = false, int answersLeft = -1)
 {
     {
         std::lock_guard lock(g_mutex);
         g_stopped = stopped;
         g_checksStopped = checksStopped;
+        g_answersLeft = answersLeft;
     }
     g_answering.notify_all();
+}
+
+void setSlowness(int quickest, int slowest)
+{
+    std::lock_guard lock(g_mutex);
+    g_quickest = std::max(0, std::min(quickest, slowest));
+    g_slowest = std::max(0, slowest);
+}
+
+long callsFrom(pid_t thread)
+{
+    std::lock_guard lock(g_mutex);
+    const auto found = g_callsBy.find(thread);
+    return found == g_callsBy.end() ? 0 : found->second;
+}
+
+long calls()
+{
+    std::lock_guard lock(g_mutex);
+    return g_calls;
+}
+
+void forgetCalls()
+{
+    std::lock_guard lock(g_mutex);
+    g_callsBy.clear();
+    g_calls = 0;
+}
+
+// A mount option's value as libfuse reads it back: its separators and escapes escaped.
+std::string optionValue(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == ',' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 // The mount point as mountinfo writes it (blank, tab, newline and backslash in octal).
@@ -375,8 +506,8 @@ void unmount()
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::cerr << "usage: vyx-stalling-share <backing folder> <mount point> <test's process id>\n";
+    if (argc != 4 && argc != 5) {
+        std::cerr << "usage: vyx-stalling-share <backing folder> <mount point> <test's process id> [source]\n";
         return 2;
     }
     // Signals that end the share are taken by a thread of its own; the threads made from here on
@@ -399,9 +530,9 @@ int main(int argc, char** argv)
     ::signal(SIGPIPE, SIG_IGN);
     // A file system of its own kind, as a network one shows in the mount table; every user may
     // reach it (the readers run as the test does, or as another user).
-    char* fuseArgs[] = {argv[0], const_cast<char*>("-o"),
-                        const_cast<char*>("fsname=vyx-stalling-share,subtype=vyxshare,auto_unmount"),
-                        nullptr};
+    std::string options = "fsname=" + optionValue(argc == 5 ? argv[4] : "vyx-stalling-share")
+                          + ",subtype=vyxshare,auto_unmount";
+    char* fuseArgs[] = {argv[0], const_cast<char*>("-o"), options.data(), nullptr};
     fuse_args args = FUSE_ARGS_INIT(3, fuseArgs);
     const fuse_operations ops = operations();
     fuse* share = fuse_new(&args, &ops, sizeof(ops), nullptr);
@@ -426,16 +557,36 @@ int main(int argc, char** argv)
     std::thread commands([session] {
         std::string line;
         while (std::getline(std::cin, line)) {
+            std::istringstream words(line);
+            std::string command;
+            words >> command;
+            long number = 0;
+            int slowest = 0;
             if (line == "stop") {
                 setStopped(true);
             } else if (line == "stop-access") {
                 setStopped(false, true);
+            } else if (command == "stop-after" && words >> number && number >= 0) {
+                setStopped(false, false, int(number));
             } else if (line == "answer") {
                 setStopped(false);
+            } else if (command == "slow" && words >> number >> slowest) {
+                setSlowness(int(number), slowest);
+            } else if (line == "fast") {
+                setSlowness(0, 0);
             } else if (line == "waiting") {
                 std::cout << "ok " << waiting() << std::endl;
                 continue;
+            } else if (command == "calls-from" && words >> number) {
+                std::cout << "ok " << callsFrom(pid_t(number)) << std::endl;
+                continue;
+            } else if (line == "calls") {
+                std::cout << "ok " << calls() << std::endl;
+                continue;
+            } else if (line == "forget-calls") {
+                forgetCalls();
             } else {
+                std::cout << "unknown" << std::endl;
                 continue;
             }
             std::cout << "ok" << std::endl;
