@@ -160,8 +160,6 @@ struct ListingLane::Shared {
     std::deque<std::shared_ptr<ListingRequest>> queue;
     bool retired = false;
     bool exited = false;
-    // Listing or watching a request not cancelled (read by the window's thread).
-    std::shared_ptr<ListingRequest> current;
     int wake = -1;
 
     void run();
@@ -309,6 +307,12 @@ void ListingLane::Shared::run()
                 std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()).count(), 0, 60000));
             timeout = timeout < 0 ? wait : std::min(timeout, wait);
         }
+        {
+            // More asked than listed so far: no waiting.
+            std::lock_guard lock(mutex);
+            if (!queue.empty())
+                timeout = 0;
+        }
         pollfd waits[2] = {{wake, POLLIN, 0}, {notices, POLLIN, 0}};
         ::poll(waits, notices >= 0 ? 2 : 1, timeout);
         if (waits[0].revents & POLLIN) {
@@ -327,10 +331,8 @@ void ListingLane::Shared::run()
             }
             if (retired && !next && watches.empty()) {
                 exited = true;
-                current.reset();
                 break;
             }
-            current = next;
         }
         if (next) {
             Watch watch;
@@ -343,9 +345,8 @@ void ListingLane::Shared::run()
             }
             if (watch.request)
                 watches.push_back(watch);
-            std::lock_guard lock(mutex);
-            current.reset();
             // What else was asked meanwhile comes first.
+            std::lock_guard lock(mutex);
             if (!queue.empty())
                 continue;
         }

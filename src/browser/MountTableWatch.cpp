@@ -1,7 +1,6 @@
 #include "browser/MountTableWatch.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 MountTableWatch::MountTableWatch()
@@ -13,12 +12,4 @@ MountTableWatch::~MountTableWatch()
 {
     if (m_table >= 0)
         ::close(m_table);
-}
-
-bool MountTableWatch::changed()
-{
-    if (m_table < 0)
-        return false;
-    pollfd table{m_table, POLLPRI, 0};
-    return ::poll(&table, 1, 0) > 0 && (table.revents & (POLLPRI | POLLERR)) != 0;
 }

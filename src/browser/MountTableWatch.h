@@ -1,7 +1,8 @@
 #pragma once
 
-// Tells whether a mount came or went since it last told: the kernel's mount table held open and
-// polled, which asks no file system. Each watch has its own view of the table's changes.
+// The kernel's mount table held open: its descriptor reads as "exceptional" (POLLPRI) whenever a
+// mount came or went, which asks no file system. Each watch has its own view of the table's
+// changes.
 class MountTableWatch
 {
 public:
@@ -10,9 +11,7 @@ public:
     MountTableWatch(const MountTableWatch&) = delete;
     MountTableWatch& operator=(const MountTableWatch&) = delete;
 
-    // Whether the table changed since the last call (or since the watch was made).
-    bool changed();
-    // The table held open: readable as "exceptional" whenever a mount came or went.
+    // -1 where the table cannot be read.
     int descriptor() const { return m_table; }
 
 private:
