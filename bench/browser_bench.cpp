@@ -9,6 +9,8 @@
 //
 //   build/bin/browser_bench [Google Benchmark options]
 
+#include "PhotoLike.h"
+
 #include "browser/ImageBrowser.h"
 #include "browser/ThumbnailLoader.h"
 #include "browser/VyxBrowserFileSystemModel.h"
@@ -42,25 +44,6 @@ constexpr int photosInAFolder = 30;
 QString g_largeFolder;
 // The two folders the browser goes between.
 QString g_folders[2];
-
-// A picture with detail everywhere, so that its file is of a photo's kind.
-QImage photoLike(QSize size, int seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    quint32 state = 2463534242u + quint32(seed);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int grain = int(state & 31);
-            line[x] = qRgb((x * 255 / size.width() + grain) & 255, (y * 255 / size.height() + grain) & 255,
-                           ((x + y) / 8 + grain) & 255);
-        }
-    }
-    return image;
-}
 
 // As a camera names them: IMG_0001.jpg and on.
 QString cameraName(int number)

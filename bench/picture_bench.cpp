@@ -16,6 +16,8 @@
 //
 //   build-release/bin/picture_bench [Google Benchmark options]
 
+#include "PhotoLike.h"
+
 #include "browser/ThumbnailLoader.h"
 #include "io/picture/ImageLibrary.h"
 #include "io/picture/LibraryPictureFile.h"
@@ -64,25 +66,6 @@ QHash<QPair<int, int>, QStringList> g_between;
 enum Between { Nothing, FillBytes, OtherBytes };
 // As the browser asks for its thumbnails.
 const QSize thumbnailSize(120, 80);
-
-// A picture with detail everywhere, so that its file is of a photo's size.
-QImage photoLike(QSize size, int seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    quint32 state = 2463534242u + quint32(seed);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            state ^= state << 13;
-            state ^= state >> 17;
-            state ^= state << 5;
-            const int grain = int(state & 31);
-            line[x] = qRgb((x * 255 / size.width() + grain) & 255, (y * 255 / size.height() + grain) & 255,
-                           ((x + y) / 8 + grain) & 255);
-        }
-    }
-    return image;
-}
 
 bool write(const QImage& image, const QString& path, const char* format)
 {

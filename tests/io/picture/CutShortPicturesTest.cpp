@@ -75,52 +75,21 @@ std::pair<qsizetype, qsizetype> jpegSegment(const QByteArray& jpeg, int wanted)
     return {-1, -1};
 }
 
-// A grey TIFF of 16 x 8 pixels in four uncompressed strips of two rows, its directory written
-// before its pixels (as scanners and cameras write it, so that a reader finds it first).
-QByteArray tiffDirectoryFirst()
+// A grey TIFF of `width` x `height` pixels in uncompressed strips of `rowsPerStrip` rows, one byte
+// count each as given, its directory written before its pixels (as scanners and cameras write it,
+// so that a reader finds it first).
+QByteArray tiffDirectoryFirst(quint32 width, quint32 height, quint32 rowsPerStrip, const QList<quint32>& counts)
 {
     QByteArray file("II*\0", 4);
     auto put16 = [&file](quint16 value) { file.append(reinterpret_cast<const char*>(&value), 2); };
     auto put32 = [&file](quint32 value) { file.append(reinterpret_cast<const char*>(&value), 4); };
     const quint16 fields = 9;
+    const quint32 strips = quint32(counts.size());
+    // One strip's offset and count stand in their fields; more are listed after the directory.
     const quint32 offsetsAt = 8 + 2 + 12 * fields + 4;
-    const quint32 countsAt = offsetsAt + 16;
-    const quint32 dataAt = countsAt + 16;
-    put32(8);
-    put16(fields);
-    auto field = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
-        put16(tag);
-        put16(type);
-        put32(count);
-        put32(value);
-    };
-    field(256, 4, 1, 16);
-    field(257, 4, 1, 8);
-    field(258, 3, 1, 8);
-    field(259, 3, 1, 1);
-    field(262, 3, 1, 1);
-    field(273, 4, 4, offsetsAt);
-    field(277, 3, 1, 1);
-    field(278, 4, 1, 2);
-    field(279, 4, 4, countsAt);
-    put32(0);
-    for (quint32 strip = 0; strip < 4; ++strip)
-        put32(dataAt + strip * 32);
-    for (int strip = 0; strip < 4; ++strip)
-        put32(32);
-    file += QByteArray(4 * 32, '\x80');
-    return file;
-}
-
-// A grey TIFF of `width` x `height` pixels in one uncompressed strip whose byte count is `counted`,
-// its directory first.
-QByteArray tiffOneStrip(quint32 width, quint32 height, quint32 counted)
-{
-    QByteArray file("II*\0", 4);
-    auto put16 = [&file](quint16 value) { file.append(reinterpret_cast<const char*>(&value), 2); };
-    auto put32 = [&file](quint32 value) { file.append(reinterpret_cast<const char*>(&value), 4); };
-    const quint16 fields = 9;
-    const quint32 dataAt = 8 + 2 + 12 * fields + 4;
+    const quint32 countsAt = offsetsAt + 4 * strips;
+    const quint32 dataAt = strips == 1 ? offsetsAt : countsAt + 4 * strips;
+    const quint32 stripBytes = width * rowsPerStrip;
     put32(8);
     put16(fields);
     auto field = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
@@ -134,13 +103,25 @@ QByteArray tiffOneStrip(quint32 width, quint32 height, quint32 counted)
     field(258, 3, 1, 8);
     field(259, 3, 1, 1);
     field(262, 3, 1, 1);
-    field(273, 4, 1, dataAt);
+    field(273, 4, strips, strips == 1 ? dataAt : offsetsAt);
     field(277, 3, 1, 1);
-    field(278, 4, 1, height);
-    field(279, 4, 1, counted);
+    field(278, 4, 1, rowsPerStrip);
+    field(279, 4, strips, strips == 1 ? counts.first() : countsAt);
     put32(0);
+    if (strips > 1) {
+        for (quint32 strip = 0; strip < strips; ++strip)
+            put32(dataAt + strip * stripBytes);
+        for (const quint32 count : counts)
+            put32(count);
+    }
     file += QByteArray(qsizetype(width) * height, '\x80');
     return file;
+}
+
+// 16 x 8 pixels in four strips of two rows.
+QByteArray tiffDirectoryFirst()
+{
+    return tiffDirectoryFirst(16, 8, 2, {32, 32, 32, 32});
 }
 
 class CutShortPictures : public ::testing::Test
@@ -279,11 +260,11 @@ TEST_F(CutShortPictures, ATiffWhoseDirectoryComesFirstCutInItsPixelsSaysWhichStr
 TEST_F(CutShortPictures, ATiffOfOneStripCutShortTellsTrueFigures)
 {
     const QString damaged = QStringLiteral("Damaged TIFF file: ");
-    const QByteArray whole = tiffOneStrip(1000, 1000, 1000000);
+    const QByteArray whole = tiffDirectoryFirst(1000, 1000, 1000, {1000000});
     const qsizetype pixelsFrom = whole.size() - 1000000;
     expectRefused(QStringLiteral("half.tif"), whole, pixelsFrom + 500000, damaged + QStringLiteral("the file ends inside strip 1"));
     // Its count short of its pixels too, and the file cut before even that.
-    const QByteArray counted = tiffOneStrip(1000, 1000, 800000);
+    const QByteArray counted = tiffDirectoryFirst(1000, 1000, 1000, {800000});
     expectRefused(QStringLiteral("short.tif"), counted, pixelsFrom + 300000,
                   damaged + QStringLiteral("strip 1 holds 300000 of the 1000000 bytes its pixels need"));
     expectRefused(QStringLiteral("counted.tif"), counted, counted.size() - 1,
