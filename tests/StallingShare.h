@@ -148,6 +148,8 @@ public:
         return sum(command.c_str());
     }
     int calls() { return sum("calls"); }
+    // The folders opened for their listing (by any thread) since then.
+    int listings() { return sum("listings"); }
     void forgetCalls() { tellEach("forget-calls"); }
 
     // The calls that wait in the share now (in the one mounted and in any before it at the folder):

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -84,6 +85,15 @@ inline QString words(ImageBrowser* browser)
     return browser->waitWords();
 }
 
+// The words name `folder` whole (as the user's system writes paths), not as the start of a path
+// below it.
+inline bool wordsName(const QString& words, const QString& folder)
+{
+    const QRegularExpression named(QRegularExpression::escape(QDir::toNativeSeparators(folder))
+                                   + QStringLiteral("(?![/\\\\\\w])"));
+    return named.match(words).hasMatch();
+}
+
 inline QString field(ImageBrowser* browser)
 {
     return browser->findChild<QLineEdit*>(QStringLiteral("lePath"))->text();
@@ -106,29 +116,31 @@ inline bool windowAnswers()
     return waitUntil([handled] { return *handled; });
 }
 
-// `count` small photos written into `folder` (made if need be); their names.
-inline QStringList photos(const QString& folder, int count, QRgb colour)
+// `count` small photos written into `folder` (made if need be), named `prefix`000.png on; their
+// names.
+inline QStringList photos(const QString& folder, int count, QRgb colour,
+                          const QString& prefix = QStringLiteral("photo"))
 {
     QDir().mkpath(folder);
     QImage photo(64, 48, QImage::Format_RGB32);
     photo.fill(colour);
     QStringList names;
     for (int i = 0; i < count; ++i) {
-        names << QStringLiteral("photo%1.png").arg(i, 3, 10, QLatin1Char('0'));
+        names << QStringLiteral("%1%2.png").arg(prefix).arg(i, 3, 10, QLatin1Char('0'));
         if (!photo.save(QDir(folder).filePath(names.last())))
             return {};
     }
     return names;
 }
 
-// The place of that path chosen in the places list; false where it is not a place.
+// The place of that path chosen in the places list, once it is listed there; false where it
+// never is.
 inline bool choosePlace(ImageBrowser* browser, const QString& path)
 {
     auto* places = browser->findChild<QComboBox*>(QStringLiteral("comboBox"));
-    const int row = places->findData(path, Qt::UserRole);
-    if (row < 0)
+    if (!waitUntil([&] { return places->findData(path, Qt::UserRole) >= 0; }))
         return false;
-    places->setCurrentIndex(row);
+    places->setCurrentIndex(places->findData(path, Qt::UserRole));
     return true;
 }
 

@@ -8,13 +8,9 @@
 
 #include "browser/TestHome.h"
 
-#include "browser/BrowserAsSeen.h"
 #include "browser/ImageOnAShare.h"
+#include "browser/SharesUnderABrowser.h"
 #include "browser/WindowHeldRescue.h"
-
-#include "StallingShare.h"
-
-#include "browser/ImageBrowser.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -116,58 +112,19 @@ bool answers(Pace pace)
     return pace == Pace::Answering || pace == Pace::Slow || pace == Pace::VerySlow;
 }
 
-class WindowThreadCallsTest : public ::testing::Test
+class WindowThreadCallsTest : public SharesUnderABrowser
 {
 protected:
-    void SetUp() override
-    {
-        QSettings().remove(QStringLiteral("BrowserLocation"));
-        ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(local.isValid());
-    }
     void TearDown() override
     {
         rescue.reset();
-        for (const auto& share : shares) {
-            share->answerQuickly();
+        for (const auto& share : shares)
             share->answerAgain();
-        }
         browser.reset();
         image.reset();
-        shares.clear();
-        // The backing folders of shares mounted over a place of the home folder.
-        for (const QString& left : QDir(TestHome::homeFolder())
-                                       .entryList({QStringLiteral(".*-backing-*")}, QDir::Dirs | QDir::Hidden))
-            QDir(QDir(TestHome::homeFolder()).filePath(left)).removeRecursively();
-        QSettings().remove(QStringLiteral("BrowserLocation"));
+        SharesUnderABrowser::TearDown();
     }
 
-    StallingShare* mount(const QString& parent, const QString& name, StallingShare::Mounting mounting = {})
-    {
-        shares.push_back(std::make_unique<StallingShare>(parent, name, std::move(mounting)));
-        return shares.back().get();
-    }
-    void start()
-    {
-        browser = std::make_unique<ImageBrowser>();
-        browser->resize(1400, 900);
-        browser->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
-    }
-    // A browser started in `folder`, which it shows with `names` in it.
-    void startIn(const QString& folder, const QStringList& names)
-    {
-        QSettings().setValue(QStringLiteral("BrowserLocation"), folder);
-        ASSERT_NO_FATAL_FAILURE(start());
-        expectShown(folder, names, "the folder started in");
-    }
-    void expectShown(const QString& folder, const QStringList& names, const char* what)
-    {
-        ASSERT_TRUE(seen::waitUntil([&] { return seen::shows(browser.get(), folder, names); }))
-            << what << ": " << qPrintable(folder) << " with " << qPrintable(names.join(QLatin1Char(' ')))
-            << " is not shown, but " << qPrintable(browser->currentPath()) << " with "
-            << qPrintable(seen::rows(browser.get()).join(QLatin1Char(' ')));
-    }
     // The window's thread is watched from now on: should it wait in `share`, the share answers.
     void watchTheWindow(StallingShare* share)
     {
@@ -182,9 +139,7 @@ protected:
         });
         EXPECT_TRUE(came) << what << ": neither " << qPrintable(folder) << " with "
                           << qPrintable(names.join(QLatin1Char(' '))) << " nor words are shown, but "
-                          << qPrintable(browser->currentPath()) << " with "
-                          << qPrintable(seen::rows(browser.get()).join(QLatin1Char(' '))) << "; words: \""
-                          << qPrintable(seen::words(browser.get())) << "\"";
+                          << qPrintable(shown());
     }
     // The window answers, and its thread made no call into `share` since its calls were forgotten.
     void expectNoCallFromTheWindow(StallingShare* share, const char* what)
@@ -197,12 +152,7 @@ protected:
     }
 
     const pid_t window = ::gettid();
-    QTemporaryDir dir;
-    // Local folders, in the pictures place.
-    QTemporaryDir local{TestHome::picturesFolder() + QStringLiteral("/roads-XXXXXX")};
-    std::vector<std::unique_ptr<StallingShare>> shares;
     std::unique_ptr<ImageOnAShare> image;
-    std::unique_ptr<ImageBrowser> browser;
     std::unique_ptr<WindowHeldRescue> rescue;
 };
 
@@ -224,11 +174,6 @@ protected:
         one = local.filePath(QStringLiteral("one"));
         two = local.filePath(QStringLiteral("two"));
         ASSERT_TRUE(QDir().mkpath(one) && QDir().mkpath(two));
-    }
-    void go(const QString& folder, const QStringList& names)
-    {
-        browser->navigateTo(folder);
-        expectShown(folder, names, "on the way");
     }
     void setPace(Pace pace)
     {
@@ -360,9 +305,7 @@ TEST_P(WindowThreadCallsOnRoads, NoneIntoTheShare)
     ASSERT_NO_FATAL_FAILURE(take(walk.road, &folder, &names));
     if (walk.road == Road::MountChange) {
         // Nothing changed for the folder shown: it stays shown as it was.
-        EXPECT_TRUE(seen::shows(browser.get(), folder, names))
-            << "showing " << qPrintable(browser->currentPath()) << " with "
-            << qPrintable(seen::rows(browser.get()).join(QLatin1Char(' ')));
+        EXPECT_TRUE(seen::shows(browser.get(), folder, names)) << "showing " << qPrintable(shown());
     } else {
         expectShownOrAwaited(folder, names, !answers(walk.pace), nameOfRoad(walk.road));
     }

@@ -19,6 +19,7 @@
 //   calls-from T answers "ok N": N calls came from the thread T (the kernel names each call's
 //                thread) since the share was mounted or told "forget-calls"
 //   calls        answers "ok N": N calls came from any thread since then
+//   listings     answers "ok N": N folders were opened for their listing since then
 // The share ends when standard input closes, when the test's thread that started it ends (however
 // the test ends: a test killed while its other threads wait in the share keeps standard input open
 // until they are answered), or on SIGTERM: waiting calls are answered, its mount (if it is still
@@ -81,6 +82,7 @@ std::mt19937 g_chance{std::random_device{}()};
 // The calls since the last "forget-calls", by the calling thread.
 std::map<pid_t, long> g_callsBy;
 long g_calls = 0;
+long g_listings = 0;
 
 enum class Call { Any, PermissionCheck };
 
@@ -251,6 +253,10 @@ int release(const char*, fuse_file_info* file)
 // A folder opened for its listing asks the server too (the listing itself comes with readdir).
 int opendir(const char* path, fuse_file_info*)
 {
+    {
+        std::lock_guard lock(g_mutex);
+        ++g_listings;
+    }
     gate();
     struct stat st {};
     if (::fstatat(g_backing, inside(path).c_str(), &st, 0) != 0)
@@ -408,11 +414,18 @@ long calls()
     return g_calls;
 }
 
+long listings()
+{
+    std::lock_guard lock(g_mutex);
+    return g_listings;
+}
+
 void forgetCalls()
 {
     std::lock_guard lock(g_mutex);
     g_callsBy.clear();
     g_calls = 0;
+    g_listings = 0;
 }
 
 // A mount option's value as libfuse reads it back: its separators and escapes escaped.
@@ -582,6 +595,9 @@ int main(int argc, char** argv)
                 continue;
             } else if (line == "calls") {
                 std::cout << "ok " << calls() << std::endl;
+                continue;
+            } else if (line == "listings") {
+                std::cout << "ok " << listings() << std::endl;
                 continue;
             } else if (line == "forget-calls") {
                 forgetCalls();

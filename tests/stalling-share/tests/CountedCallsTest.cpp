@@ -4,6 +4,7 @@
 #include "StallingShare.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -77,6 +78,17 @@ TEST_F(CountedCallsTest, EachThreadsCallsAreItsOwn)
     EXPECT_EQ(share->calls(), 0);
     EXPECT_EQ(share->callsFrom(::gettid()), 0);
     EXPECT_EQ(share->callsFrom(other), 0);
+}
+
+TEST_F(CountedCallsTest, CountsTheListingsOfFolders)
+{
+    share->forgetCalls();
+    ASSERT_TRUE(photoThere());
+    EXPECT_EQ(share->listings(), 0);
+    EXPECT_TRUE(QDir(share->folder()).entryList(QDir::Files).contains(QStringLiteral("photo.png")));
+    EXPECT_EQ(share->listings(), 1);
+    share->forgetCalls();
+    EXPECT_EQ(share->listings(), 0);
 }
 
 // A call that waits is counted as it comes: the thread held is named by its calls.
