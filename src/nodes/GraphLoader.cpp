@@ -243,9 +243,11 @@ GraphLoader::Result GraphLoader::loadConnections(NodeGraph* graph, QDomElement c
     if (connections.firstChildElement(ConnectionTag).isNull())
         return Result::Ok;
     // One look-up table instead of a search of the whole tree for every link; the first node
-    // met depth first keeps a repeated uid, as a search finds it.
+    // met depth first keeps a repeated uid, as a search finds it. The document's own links may
+    // name any node of the tree the graph is in: a node put back into an inner effect comes back
+    // with its links across that effect's edge. A nested section's links stay among its nodes.
     QHash<int, Node*> byUid;
-    indexUids(graph, byUid);
+    indexUids(graph == m_graph ? graph->topLevelGraph() : graph, byUid);
     QSet<Node const*> const loaded = flag == LoadConnectionsOfLoaded
                                          ? QSet<Node const*>(m_loaded->cbegin(), m_loaded->cend())
                                          : QSet<Node const*>();
@@ -267,9 +269,8 @@ GraphLoader::Result GraphLoader::loadConnections(NodeGraph* graph, QDomElement c
             continue;
         Node* node1 = linkEnd(byUid, uid1);
         Node* node2 = linkEnd(byUid, uid2);
-        // A nested graph looks its links up among its own nodes only. A link to a node that is
-        // not there (an effect copied away from the one that fed it) is left open, as any
-        // unconnected input is.
+        // A link to a node that is not there (an effect copied away from the one that fed it) is
+        // left open, as any unconnected input is.
         if (!node1 || !node2 || node1 == node2) {
             qDebug() << "Graph loading: a link to a node that is not there is left open"
                      << (node1 ? uid2 : uid1);

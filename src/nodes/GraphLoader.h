@@ -28,7 +28,7 @@ class NodeGraph;
 // "connection" lacking an attribute or linking a node with itself, and sub-graphs nested
 // absurdly deep make the whole call fail with nothing added. A section of an unknown node type
 // is skipped with its links, and a link naming a node that is neither in the document nor was
-// in the graph before the call (in a nested graph: among that graph's own nodes), or one that
+// in the graph's tree before the call (in a nested section: among that graph's own nodes), or one that
 // would close a cycle, is left open, as any unconnected input is; the rest is loaded and the
 // call then reports -1. Links are made in document order on the widest kinds their ends take,
 // and the kinds settle once they stand (KindSettling), so the order a file lists them in does not
