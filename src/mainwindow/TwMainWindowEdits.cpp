@@ -168,7 +168,7 @@ void TwMainWindow::showRenderMessage(QString const& text, QImage* picture)
     // The picture tells the render's progress; in the bar, words that stand until the user's
     // next step stay, also while the timeline plays and every frame renders.
     if (stands)
-        statusBar()->showMessage(m_shownRefusal);
+        statusBarShowMessage(m_shownRefusal);
 }
 
 void TwMainWindow::forgetRefusal()
