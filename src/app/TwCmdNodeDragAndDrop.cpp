@@ -9,6 +9,7 @@
 #include "nodes/NodeDependencies.h"
 #include "nodes/NodeGraph.h"
 #include "nodes/NodeNames.h"
+#include "nodes/Terminal.h"
 
 #include <QObject>
 
@@ -18,6 +19,58 @@ QString quoted(KelNodes::Node const* node)
 {
     return QLatin1Char('"') + ShownText::name(node->displayName(), ShownText::kMenuEntryChars) + QLatin1Char('"')
            + KelNodes::NodeNames::mark(node);
+}
+
+// A terminal the node hosts itself: an effect's list also holds its members' terminals, which
+// may carry the same names.
+KelNodes::Terminal* ownTerminal(KelNodes::Node* node, QString const& name)
+{
+    for (int i = 0; node && i < node->numTerminals(); ++i) {
+        KelNodes::Terminal* terminal = node->terminal(i);
+        if (terminal && terminal->hostNode() == node && terminal->name() == name)
+            return terminal;
+    }
+    return nullptr;
+}
+
+// Whether a link more leaves the terminal's links as they are.
+bool takesAnother(KelNodes::Terminal const* terminal)
+{
+    return terminal->numConnections() == 0 || terminal->allowsManyLinks();
+}
+
+// Links `from`'s first output of its own to the first input of `to`'s own that takes it, where
+// that replaces no link; 0, or -1 when none was made. The ends' names go to `output` and `input`.
+int linkFreeTerminals(KelNodes::Node* from, KelNodes::Node* to, QString* output, QString* input)
+{
+    if (!from || !to || from == to)
+        return -1;
+    // The first output of the node's own, as a plain node-to-node link takes it.
+    KelNodes::Terminal* out = nullptr;
+    for (int i = 0; i < from->numTerminals() && !out; ++i) {
+        KelNodes::Terminal* terminal = from->terminal(i);
+        if (terminal && terminal->hostNode() == from && terminal->isOutput())
+            out = terminal;
+    }
+    if (!out || !takesAnother(out))
+        return -1;
+    // Collected first: a link made renews an effect's list of terminals.
+    QList<KelNodes::Terminal*> inputs;
+    for (int i = 0; i < to->numTerminals(); ++i) {
+        KelNodes::Terminal* terminal = to->terminal(i);
+        if (terminal && terminal->hostNode() == to && terminal->isInput())
+            inputs.append(terminal);
+    }
+    for (KelNodes::Terminal* in : std::as_const(inputs)) {
+        if (!takesAnother(in) || !out->canConnect(in) || out->connect(in) != 0)
+            continue;
+        if (output)
+            *output = out->name();
+        if (input)
+            *input = in->name();
+        return 0;
+    }
+    return -1;
 }
 
 } // namespace
@@ -66,6 +119,8 @@ void TwCmdNodeDragAndDrop::redo()
 {
     m_linkSourceUid = -1;
     m_linkTargetUid = -1;
+    m_linkSourceTerminal.clear();
+    m_linkTargetTerminal.clear();
     m_moved = false;
     if (!m_core)
         return;
@@ -99,7 +154,7 @@ void TwCmdNodeDragAndDrop::redo()
         KelNodes::Node* last = draggedObject->getSignatureNode(KelNGObject::LastNode);
         KelNodes::Node* to = targetObject->getSignatureNode(KelNGObject::LastNode);
         // Only a link this command made is broken again by undo.
-        if (last && to && last->connect(to) >= 0) {
+        if (linkFreeTerminals(last, to, &m_linkSourceTerminal, &m_linkTargetTerminal) == 0) {
             m_linkSourceUid = last->uid();
             m_linkTargetUid = to->uid();
         }
@@ -114,10 +169,10 @@ void TwCmdNodeDragAndDrop::undo()
         return;
     m_core->cancelRender();
     if (m_linkSourceUid >= 0 && m_linkTargetUid >= 0 && m_graph) {
-        KelNodes::Node* from = m_graph->findNode(m_linkSourceUid, true);
-        KelNodes::Node* to = m_graph->findNode(m_linkTargetUid, true);
-        if (from && to)
-            from->disconnect(to);
+        KelNodes::Terminal* out = ownTerminal(m_graph->findNode(m_linkSourceUid, true), m_linkSourceTerminal);
+        KelNodes::Terminal* in = ownTerminal(m_graph->findNode(m_linkTargetUid, true), m_linkTargetTerminal);
+        if (out && in)
+            out->disconnect(in);
     }
     KelNodes::Node* dragged = m_graph ? m_graph->findNode(m_draggedUid, true) : nullptr;
     KelNodes::NodeGraph* owner = TwNodeSnapshot::findGraph(m_graph, m_ownerUid);

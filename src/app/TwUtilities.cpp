@@ -139,7 +139,11 @@ int TwUtilities::loadObjectFromBuffer(TwCore* core, KelNodes::NodeGraph* graph, 
         TwNodeGraphIOCallbacks::Scope hooks(graph, &callbacks, false, true);
         if (!element.isNull()) {
             QMap<int, int> uidMap;
-            result = graph->load(element, keepUids, KelNodes::LoadAllConnections, &loaded, &uidMap);
+            // A snapshot put back comes with its links to the nodes around it; a copy is new and
+            // links only among its own nodes: a link of the original's into an input that holds
+            // one would take that input from the original, and a paste makes no Undo step.
+            const KelNodes::loadConnFlag links = keepUids ? KelNodes::LoadAllConnections : KelNodes::LoadConnectionsOfLoaded;
+            result = graph->load(element, keepUids, links, &loaded, &uidMap);
             if (result < 0)
                 qDebug() << "TwUtilities: a snapshot loaded with skipped parts or links left open";
             UnrestoredLinksText::tell(core, QCoreApplication::translate("TwUtilities", "Not every link came back."),

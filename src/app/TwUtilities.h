@@ -44,7 +44,8 @@ public:
 
     // Re-creates the snapshot's nodes inside `graph` (uids kept or renewed) with every listed
     // connection whose ends are there; a link to a node that is not (an effect copied from
-    // another project, a neighbour since deleted) is left open. Each graph that lands at the
+    // another project, a neighbour since deleted) is left open. With uids renewed (a copy) only
+    // the links among the snapshot's own nodes are made. Each graph that lands at the
     // top level of the core's root graph becomes a new project object
     // (TwCore::addObjectFromNodeGraph); a graph loaded into an object's graph gets its child
     // object back. Ends with TwCore::updateAndSync. Returns the load's result (0, -1 after

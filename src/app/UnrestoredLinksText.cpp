@@ -34,8 +34,12 @@ QString linkLine(KelNodes::UnrestoredLink const& link)
         break;
     }
     auto name = [](QString const& text) { return ShownText::name(text, ShownText::kNarrowPlaceChars); };
-    return tr("The link from \"%1\" (%2) to \"%3\" (%4) could not be made again: %5")
-        .arg(name(link.fromNode), name(link.fromTerminal), name(link.toNode), name(link.toTerminal), why);
+    // A node that shares its name with another in its graph is told apart by its mark.
+    auto end = [&name](QString const& node, QString const& terminal, QString const& mark) {
+        return QStringLiteral("\"%1\" (%2)").arg(name(node), name(terminal)) + ShownText::name(mark);
+    };
+    return tr("The link from %1 to %2 could not be made again: %3")
+        .arg(end(link.fromNode, link.fromTerminal, link.fromMark), end(link.toNode, link.toTerminal, link.toMark), why);
 }
 
 } // namespace

@@ -220,8 +220,12 @@ void TwMainWindow::buildActions()
     // Any step, undone or redone too, is the user's next: why an edit was refused before is
     // not told again.
     connect(m_histories, &TwUndoHistories::stepsChanged, this, [this] { forgetRefusal(); });
-    // So is another frame, whatever road the timeline took to it.
-    connect(m_core, &TwCore::frameChanged, this, [this] { forgetRefusal(); });
+    // So is another frame the user went to, whatever road the timeline took to it; the frames
+    // of a playing timeline are not the user's steps.
+    connect(m_core, &TwCore::frameChanged, this, [this] {
+        if (!m_ui->timeline->isTakingPlayerFrame())
+            forgetRefusal();
+    });
     QAction* before = m_ui->actionCopy;
     m_ui->menuEdit->insertAction(before, m_undoAction);
     m_ui->menuEdit->insertAction(before, m_redoAction);
@@ -593,12 +597,12 @@ void TwMainWindow::renderingFinished()
     if (!m_core)
         return;
     if (m_core->renderer()->completedSucceeded())
-        m_ui->imageView->setImage(m_core->resultImage());
+        showRenderMessage(QString(), m_core->resultImage());
     else if (const QString reason = m_core->renderer()->failureReason(); !reason.isEmpty())
         // A render refused for a reason of its own says why; a cancelled one has none.
-        m_ui->imageView->setMessage(tr("Rendering failed or canceled: %1.").arg(ShownText::bounded(reason)));
+        showRenderMessage(tr("Rendering failed or canceled: %1.").arg(ShownText::bounded(reason)));
     else
-        m_ui->imageView->setMessage(tr("Rendering failed or canceled"));
+        showRenderMessage(tr("Rendering failed or canceled"));
     // The render's messages took the status bar's place: why a wire or drop was refused comes
     // back, once.
     if (!m_refusal.isEmpty()) {

@@ -255,6 +255,11 @@ private:
     void tellRefusal(QString const& why);
     // The user's next step: why the last one was refused is not told again.
     void forgetRefusal();
+    // Whether the bar shows a refusal's words that the user's next step has not forgotten yet.
+    bool refusalStands() const;
+    // Puts a render's message (empty for its picture) into the image view, whose tip goes to
+    // the bar; a refusal that stands there stays.
+    void showRenderMessage(QString const& text, QImage* picture = nullptr);
 
     Ui::MainWindow* m_ui = nullptr;
     TwCore* m_core = nullptr;

@@ -153,6 +153,24 @@ void TwMainWindow::tellRefusal(QString const& why)
     m_refusal = m_core && m_core->isRenderPending() ? why : QString();
 }
 
+bool TwMainWindow::refusalStands() const
+{
+    return !m_shownRefusal.isEmpty() && statusBar()->currentMessage() == m_shownRefusal;
+}
+
+void TwMainWindow::showRenderMessage(QString const& text, QImage* picture)
+{
+    const bool stands = refusalStands();
+    if (picture)
+        m_ui->imageView->setImage(picture);
+    else
+        m_ui->imageView->setMessage(text);
+    // The picture tells the render's progress; in the bar, words that stand until the user's
+    // next step stay, also while the timeline plays and every frame renders.
+    if (stands)
+        statusBarShowMessage(m_shownRefusal);
+}
+
 void TwMainWindow::forgetRefusal()
 {
     m_refusal.clear();

@@ -208,7 +208,7 @@ QString TwMainWindow::lastingMessage() const
 
 void TwMainWindow::imageViewSetMessage(QString const& text)
 {
-    m_ui->imageView->setMessage(text);
+    showRenderMessage(text);
 }
 
 void TwMainWindow::debugWindowAppend(QString const& text)

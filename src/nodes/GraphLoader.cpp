@@ -4,6 +4,7 @@
 #include "nodes/Node.h"
 #include "nodes/NodeDescriptor.h"
 #include "nodes/NodeGraph.h"
+#include "nodes/NodeNames.h"
 #include "nodes/Terminal.h"
 #include "nodes/KindSettling.h"
 #include "params/Base64.h"
@@ -125,6 +126,7 @@ bool GraphLoader::validateConnections(QDomElement const& element)
 void GraphLoader::begin()
 {
     m_unrestored.clear();
+    m_unrestoredEnds.clear();
     m_loadedSize = m_loaded->size();
     m_counter = m_graph->uidCounter();
     m_name = m_graph->name();
@@ -139,16 +141,32 @@ int GraphLoader::load(QDomElement const& graphElement, loadConnFlag flag)
         return -1;
 
     begin();
-    // Nested graphs' nodes wait for the links the document lists at its top: each node's kinds
-    // are settled once the links stand, not once before them as well.
-    KindSettling settling;
-    const Result result = loadInto(m_graph, graphElement, flag, 0);
-    if (result == Result::Malformed) {
-        rollback();
-        m_unrestored.clear();
-        return -1;
+    Result result = Result::Ok;
+    {
+        // Nested graphs' nodes wait for the links the document lists at its top: each node's
+        // kinds are settled once the links stand, not once before them as well.
+        KindSettling settling;
+        result = loadInto(m_graph, graphElement, flag, 0);
+        if (result == Result::Malformed) {
+            rollback();
+            m_unrestored.clear();
+            m_unrestoredEnds.clear();
+            return -1;
+        }
     }
+    markUnrestored();
     return result == Result::Ok ? 0 : -1;
+}
+
+void GraphLoader::markUnrestored()
+{
+    // Once every link of the document stands: a mark tells a node by its links as the user
+    // finds them.
+    for (qsizetype i = 0; i < m_unrestored.size() && i < m_unrestoredEnds.size(); ++i) {
+        m_unrestored[i].fromMark = NodeNames::mark(m_unrestoredEnds.at(i).first);
+        m_unrestored[i].toMark = NodeNames::mark(m_unrestoredEnds.at(i).second);
+    }
+    m_unrestoredEnds.clear();
 }
 
 Node* GraphLoader::addNode(QDomElement const& section)
@@ -225,9 +243,11 @@ GraphLoader::Result GraphLoader::loadConnections(NodeGraph* graph, QDomElement c
     if (connections.firstChildElement(ConnectionTag).isNull())
         return Result::Ok;
     // One look-up table instead of a search of the whole tree for every link; the first node
-    // met depth first keeps a repeated uid, as a search finds it.
+    // met depth first keeps a repeated uid, as a search finds it. The document's own links may
+    // name any node of the tree the graph is in: a node put back into an inner effect comes back
+    // with its links across that effect's edge. A nested section's links stay among its nodes.
     QHash<int, Node*> byUid;
-    indexUids(graph, byUid);
+    indexUids(graph == m_graph ? graph->topLevelGraph() : graph, byUid);
     QSet<Node const*> const loaded = flag == LoadConnectionsOfLoaded
                                          ? QSet<Node const*>(m_loaded->cbegin(), m_loaded->cend())
                                          : QSet<Node const*>();
@@ -249,9 +269,8 @@ GraphLoader::Result GraphLoader::loadConnections(NodeGraph* graph, QDomElement c
             continue;
         Node* node1 = linkEnd(byUid, uid1);
         Node* node2 = linkEnd(byUid, uid2);
-        // A nested graph looks its links up among its own nodes only. A link to a node that is
-        // not there (an effect copied away from the one that fed it) is left open, as any
-        // unconnected input is.
+        // A link to a node that is not there (an effect copied away from the one that fed it) is
+        // left open, as any unconnected input is.
         if (!node1 || !node2 || node1 == node2) {
             qDebug() << "Graph loading: a link to a node that is not there is left open"
                      << (node1 ? uid2 : uid1);
@@ -277,6 +296,7 @@ GraphLoader::Result GraphLoader::loadConnections(NodeGraph* graph, QDomElement c
     // What still cannot be made is left open, named, and the document was not read whole.
     for (LinkBatch::Unmade const& link : std::as_const(unmade)) {
         m_unrestored.append(describe(link));
+        m_unrestoredEnds.append(endsOf(link));
         UnrestoredLink const& named = m_unrestored.constLast();
         qDebug().noquote() << QStringLiteral("Graph loading: the link from \"%1\" (%2) to \"%3\" (%4) "
                                              "could not be made again")
@@ -286,12 +306,23 @@ GraphLoader::Result GraphLoader::loadConnections(NodeGraph* graph, QDomElement c
     return result;
 }
 
-UnrestoredLink GraphLoader::describe(LinkBatch::Unmade const& link)
+bool GraphLoader::reversed(LinkBatch::Unmade const& link)
 {
     Terminal const* first = link.a->getTerminal(link.aTerminal);
     Terminal const* second = link.b->getTerminal(link.bTerminal);
     // The document names a link's ends by uid order; the user knows it by the way values go.
-    const bool reversed = first && second && first->isInput() && !first->isOutput() && second->isOutput();
+    return first && second && first->isInput() && !first->isOutput() && second->isOutput();
+}
+
+QPair<Node const*, Node const*> GraphLoader::endsOf(LinkBatch::Unmade const& link)
+{
+    using Ends = QPair<Node const*, Node const*>;
+    return reversed(link) ? Ends(link.b, link.a) : Ends(link.a, link.b);
+}
+
+UnrestoredLink GraphLoader::describe(LinkBatch::Unmade const& link)
+{
+    const bool reversed = GraphLoader::reversed(link);
     UnrestoredLink named;
     named.fromNode = (reversed ? link.b : link.a)->displayName();
     named.fromTerminal = reversed ? link.bTerminal : link.aTerminal;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 
@@ -27,7 +28,7 @@ class NodeGraph;
 // "connection" lacking an attribute or linking a node with itself, and sub-graphs nested
 // absurdly deep make the whole call fail with nothing added. A section of an unknown node type
 // is skipped with its links, and a link naming a node that is neither in the document nor was
-// in the graph before the call (in a nested graph: among that graph's own nodes), or one that
+// in the graph's tree before the call (in a nested section: among that graph's own nodes), or one that
 // would close a cycle, is left open, as any unconnected input is; the rest is loaded and the
 // call then reports -1. Links are made in document order on the widest kinds their ends take,
 // and the kinds settle once they stand (KindSettling), so the order a file lists them in does not
@@ -57,6 +58,12 @@ private:
     Node* makeNode(NodeGraph* graph, QDomElement const& section, int depth, Result& result);
     Result loadConnections(NodeGraph* graph, QDomElement const& element, loadConnFlag flag);
     static UnrestoredLink describe(LinkBatch::Unmade const& link);
+    // Whether the document names the link's input end first.
+    static bool reversed(LinkBatch::Unmade const& link);
+    // The link's nodes, the end that gives the value first, as describe names them.
+    static QPair<Node const*, Node const*> endsOf(LinkBatch::Unmade const& link);
+    // Gives each link not made the marks of its ends, once the whole document is loaded.
+    void markUnrestored();
     // The node a link's stored uid names: a section of this document, or else a node that was
     // there before the load; null when there is none.
     Node* linkEnd(QHash<int, Node*> const& byUid, int stored) const;
@@ -97,6 +104,8 @@ private:
     QString m_name;
 
     QList<UnrestoredLink> m_unrestored;
+    // The nodes of each of m_unrestored's links, until they are marked.
+    QList<QPair<Node const*, Node const*>> m_unrestoredEnds;
     QSet<int> m_skippedUids;
     // Every node this call made, at any depth.
     QSet<Node const*> m_created;

@@ -18,18 +18,28 @@ QString plainEnd(Terminal const* terminal)
     return QStringLiteral("\"%1\" (%2)").arg(host ? host->displayName() : QString(), terminal->name());
 }
 
-// The first peer of the node's first linked input (fed) or output (!fed), as the view shows it.
-QString firstPeer(Node const* node, bool fed)
+// What a mark says of one link of the node's: the node's own terminal and the peer's end as the
+// view shows them. Told in words, so two links are the same statement when their words are.
+struct Place
 {
+    QString own;
+    QString peer;
+    bool operator==(Place const&) const = default;
+};
+
+// The links of the node's own inputs (fed) or outputs (!fed), in the order of its terminals.
+QList<Place> placesOf(Node const* node, bool fed)
+{
+    QList<Place> places;
     for (Terminal const* own : node->terminalList()) {
-        if (own->hostNode() != node || (fed ? !own->isInput() : own->isInput()))
+        if (own->hostNode() != node || (fed ? !own->isInput() : !own->isOutput()))
             continue;
         for (Terminal const* peer : own->connections()) {
             if (peer && peer->hostNode() != node)
-                return plainEnd(peer);
+                places.append({own->name(), plainEnd(peer)});
         }
     }
-    return QString();
+    return places;
 }
 
 } // namespace
@@ -46,16 +56,25 @@ QString NodeNames::mark(Node const* node)
     }
     if (namesakes.isEmpty())
         return QString();
-    auto alone = [&namesakes](QString const& place, bool fed) {
-        return !place.isEmpty()
-               && std::none_of(namesakes.cbegin(), namesakes.cend(),
-                               [&](Node const* other) { return firstPeer(other, fed) == place; });
-    };
-    if (const QString feeding = firstPeer(node, true); alone(feeding, true))
-        return QCoreApplication::translate("NodeNames", " [fed by %1]").arg(feeding);
-    if (const QString reader = firstPeer(node, false); alone(reader, false))
-        return QCoreApplication::translate("NodeNames", " [feeding %1]").arg(reader);
-    // Placed alike: by the order they were added in.
+    // A mark says what holds of this node and of none of its namesakes: an input of its own
+    // and what feeds it (another may read the same output on another input, or on the same
+    // input an output of the same words), else an input it feeds, else its place among them.
+    for (bool fed : {true, false}) {
+        QList<Place> taken;
+        for (Node const* other : std::as_const(namesakes))
+            taken.append(placesOf(other, fed));
+        for (Place const& place : placesOf(node, fed)) {
+            const bool alone = std::none_of(taken.cbegin(), taken.cend(), [&](Place const& other) {
+                return fed ? other == place : other.peer == place.peer;
+            });
+            if (!alone)
+                continue;
+            if (fed)
+                return QCoreApplication::translate("NodeNames", " [its (%1) fed by %2]").arg(place.own, place.peer);
+            return QCoreApplication::translate("NodeNames", " [feeding %1]").arg(place.peer);
+        }
+    }
+    // Placed alike: by the order they were added in, which their uids keep for the session.
     const auto before = std::count_if(namesakes.cbegin(), namesakes.cend(),
                                       [node](Node const* other) { return other->uid() < node->uid(); });
     return QCoreApplication::translate("NodeNames", " [number %1 of %2 added]").arg(before + 1).arg(namesakes.size() + 1);

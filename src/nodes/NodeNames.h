@@ -8,12 +8,13 @@ class Node;
 class Terminal;
 
 // How words for the user name a node: by the name its view shows, and where another node of
-// its graph shows the same name, by its place among the links too, so that two Levels are told
-// apart.
+// its graph shows the same name, by a mark in brackets that holds of that node alone: an input
+// of its own and what feeds it, else an input it feeds, else its place among them in the order
+// they were added. The mark follows the graph as it stands, in every text alike.
 class NodeNames
 {
 public:
-    // "Levels", or "Levels" [fed by "Blur" (out)] beside another "Levels".
+    // "Levels", or "Levels" [its (source) fed by "Blur" (out)] beside another "Levels".
     static QString quoted(Node const* node);
     // A terminal: "Levels" (out), marked the same way.
     static QString end(Terminal const* terminal);

@@ -22,6 +22,10 @@ struct UnrestoredLink
     QString toNode;
     QString toTerminal;
     Why why = Why::Refused;
+    // What tells each end's node from a namesake in its graph (NodeNames::mark), taken once the
+    // step that cut the link is over; empty when no other node there has its name.
+    QString fromMark;
+    QString toMark;
 };
 
 } // namespace KelNodes

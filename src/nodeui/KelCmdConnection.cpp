@@ -6,6 +6,7 @@
 #include "nodes/KindSettling.h"
 #include "nodes/Node.h"
 #include "nodes/NodeGraph.h"
+#include "nodes/NodeNames.h"
 #include "nodes/Terminal.h"
 #include "nodeui/KelNGNode.h"
 #include "nodeui/KelNGNodeConnection.h"
@@ -108,7 +109,7 @@ void KelCmdConnection::firstRedo()
 
 bool KelCmdConnection::step(bool connect) const
 {
-    QList<KelNodes::UnrestoredLink> unmade;
+    QList<Unmade> unmade;
     bool linked = false;
     {
         KelNodes::KindSettling settling;
@@ -119,12 +120,14 @@ bool KelCmdConnection::step(bool connect) const
         if (linked && m_make && !connect)
             linkDisplaced(true, unmade);
         for (KelNodes::KindSettling::Unserved const& broken : settling.settle()) {
-            unmade.append({broken.outputNode->displayName(), broken.outputTerminal,
-                           broken.inputNode->displayName(), broken.inputTerminal,
+            unmade.append({{broken.outputNode->uid(), broken.outputTerminal, broken.inputNode->uid(), broken.inputTerminal},
                            KelNodes::UnrestoredLink::Why::Refused});
         }
     }
-    UnrestoredLinksText::tell(m_core, QObject::tr("Not every link came back."), unmade);
+    QList<KelNodes::UnrestoredLink> told;
+    for (Unmade const& each : std::as_const(unmade))
+        told.append(named(each));
+    UnrestoredLinksText::tell(m_core, QObject::tr("Not every link came back."), told);
     return linked;
 }
 
@@ -133,19 +136,28 @@ KelCmdConnection::Link KelCmdConnection::madeLink() const
     return {m_sourceUid, m_sourceTerminal, m_destinationUid, m_destinationTerminal};
 }
 
-void KelCmdConnection::linkDisplaced(bool connect, QList<KelNodes::UnrestoredLink>& unmade) const
+void KelCmdConnection::linkDisplaced(bool connect, QList<Unmade>& unmade) const
 {
     for (Link const& displaced : m_displaced)
         link(displaced, connect, unmade);
 }
 
-KelNodes::UnrestoredLink KelCmdConnection::named(Link const& ends, KelNodes::UnrestoredLink::Why why) const
+KelNodes::UnrestoredLink KelCmdConnection::named(Unmade const& link) const
 {
-    auto nameOf = [this](int uid) {
-        KelNodes::Node const* node = m_graph ? m_graph->findNode(uid, true) : nullptr;
+    KelNodes::Node const* from = m_graph ? m_graph->findNode(link.ends.sourceUid, true) : nullptr;
+    KelNodes::Node const* to = m_graph ? m_graph->findNode(link.ends.destinationUid, true) : nullptr;
+    auto nameOf = [](KelNodes::Node const* node) {
         return node ? node->displayName() : QObject::tr("a node that is gone");
     };
-    return {nameOf(ends.sourceUid), ends.sourceTerminal, nameOf(ends.destinationUid), ends.destinationTerminal, why};
+    KelNodes::UnrestoredLink named;
+    named.fromNode = nameOf(from);
+    named.fromTerminal = link.ends.sourceTerminal;
+    named.toNode = nameOf(to);
+    named.toTerminal = link.ends.destinationTerminal;
+    named.why = link.why;
+    named.fromMark = KelNodes::NodeNames::mark(from);
+    named.toMark = KelNodes::NodeNames::mark(to);
+    return named;
 }
 
 QList<KelCmdConnection::Link> KelCmdConnection::linksOf(QList<KelNodes::Terminal*> const& terminals)
@@ -163,7 +175,7 @@ QList<KelCmdConnection::Link> KelCmdConnection::linksOf(QList<KelNodes::Terminal
     return links;
 }
 
-bool KelCmdConnection::link(Link const& ends, bool connect, QList<KelNodes::UnrestoredLink>& unmade) const
+bool KelCmdConnection::link(Link const& ends, bool connect, QList<Unmade>& unmade) const
 {
     if (!m_graph)
         return false;
@@ -173,13 +185,13 @@ bool KelCmdConnection::link(Link const& ends, bool connect, QList<KelNodes::Unre
     KelNodes::Terminal* to = destination ? destination->getTerminal(ends.destinationTerminal) : nullptr;
     if (!from || !to) {
         if (connect)
-            unmade.append(named(ends, KelNodes::UnrestoredLink::Why::NoTerminal));
+            unmade.append({ends, KelNodes::UnrestoredLink::Why::NoTerminal});
         return false;
     }
     NodeEditHooks::beforeWrite();
     if (!connect)
         from->disconnect(to);
     else if (!from->isConnectedTo(to) && from->connect(to) != 0)
-        unmade.append(named(ends, KelNodes::UnrestoredLink::Why::Refused));
+        unmade.append({ends, KelNodes::UnrestoredLink::Why::Refused});
     return true;
 }

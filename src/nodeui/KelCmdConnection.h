@@ -55,17 +55,25 @@ private:
         bool operator==(Link const&) const = default;
     };
 
+    // A link a step could not make, and why.
+    struct Unmade
+    {
+        Link ends;
+        KelNodes::UnrestoredLink::Why why;
+    };
+
     void firstRedo();
     // Makes (true) or breaks the made link with the displaced ones; the links it could not make
     // are named to the user. Whether the made link's ends were found.
     bool step(bool connect) const;
     // Links (true) or unlinks the two terminals found by uid and name; false when one is gone.
     // A link that is not made is added to `unmade`.
-    bool link(Link const& ends, bool connect, QList<KelNodes::UnrestoredLink>& unmade) const;
+    bool link(Link const& ends, bool connect, QList<Unmade>& unmade) const;
     Link madeLink() const;
     // The links the made wire replaced: out (false) before the wire is linked, in after.
-    void linkDisplaced(bool connect, QList<KelNodes::UnrestoredLink>& unmade) const;
-    KelNodes::UnrestoredLink named(Link const& ends, KelNodes::UnrestoredLink::Why why) const;
+    void linkDisplaced(bool connect, QList<Unmade>& unmade) const;
+    // Named as the graph stands once the step is over, each end marked where it has a namesake.
+    KelNodes::UnrestoredLink named(Unmade const& link) const;
     static QList<Link> linksOf(QList<KelNodes::Terminal*> const& terminals);
 
     KelNGNodeGraphView* m_view;

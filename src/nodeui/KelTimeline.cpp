@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -110,8 +111,11 @@ KelTimeline::KelTimeline(QWidget* parent)
 
     connect(&m_player, &QThread::finished, this, &KelTimeline::playbackFinished);
     connect(this, &KelTimeline::setCurrentFrameSignal, this, [this](int frame) {
-        if (!m_droppingPlayerFrames)
-            setCurrentFrame(frame);
+        if (m_droppingPlayerFrames)
+            return;
+        const bool taking = std::exchange(m_takingPlayerFrame, true);
+        setCurrentFrame(frame);
+        m_takingPlayerFrame = taking;
     });
     m_form->currentFrameSB->installEventFilter(this);
     adjustUI();

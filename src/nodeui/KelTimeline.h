@@ -57,6 +57,9 @@ public:
     bool isChangingKeyframes() const { return m_changingKeysOf != nullptr; }
 
     KelTimelinePlayer* player() { return &m_player; }
+    // While a frame of the player's is being taken: that change of frame is no step of the
+    // user's.
+    bool isTakingPlayerFrame() const { return m_takingPlayerFrame; }
     // Stops the player and waits for its thread. The frames it sent that have not arrived yet
     // are dropped: the frame shown stays the one the user saw at the stop, and no frame of the
     // player comes later (for example inside a wait or a dialog that follows).
@@ -117,4 +120,5 @@ private:
     QBuffer* m_keysBefore = nullptr;
     // Set by stopPlayback() until the frames the player sent before have been delivered.
     bool m_droppingPlayerFrames = false;
+    bool m_takingPlayerFrame = false;
 };

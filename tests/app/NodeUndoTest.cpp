@@ -4,6 +4,7 @@
 
 #include "app/KelCmdAddNode.h"
 #include "app/KelCmdDeleteNode.h"
+#include "app/TwCmdDeleteObject.h"
 #include "app/TwCmdNodeDragAndDrop.h"
 #include "effects/NodeTypeRegistry.h"
 #include "effects/VyxNode.h"
@@ -304,4 +305,40 @@ TEST_F(NodeUndoTest, AMoveTheGraphRefusesChangesNothingAndLeavesNoStep)
     core->undoStack()->push(new TwCmdNodeDragAndDrop(core.get(), root(), last, innerGraph));
     EXPECT_EQ(core->undoStack()->count(), steps + 1);
     EXPECT_EQ(last->parentGraph(), static_cast<KelNodes::NodeGraph*>(innerGraph));
+}
+
+// A Frame outside an inner effect feeds a Levels inside it, across the effect's edge: deleting
+// the Levels, or an effect holding it inside another one, and undoing gives that link back, as it
+// gives back the links inside.
+TEST_F(NodeUndoTest, ANodeDeletedInsideAnInnerEffectComesBackWithItsLinksAcrossTheEdge)
+{
+    KelNGObject* outer = addObject(QStringLiteral("Outer"));
+    KelNGObject* middle = addInnerObject(outer, QStringLiteral("Middle"));
+    auto* middleGraph = dynamic_cast<KelVyxNodes::VyxNodeGraph*>(middle->graph());
+    ASSERT_NE(middleGraph, nullptr);
+    KelVyxNodes::VyxNodeGraph* boxGraph = middleGraph->addSubGraph(-1);
+    boxGraph->setName(QStringLiteral("Box"));
+    boxGraph->setUp(core->sourceImage(), nullptr, nullptr, false);
+    KelNGObject* box = new KelNGObject(boxGraph);
+    core->cancelRender();
+    KelNodes::Node* levels = boxGraph->addNode(QStringLiteral("operator.levels"), -1);
+    KelNodes::Node* frame = outer->graph()->addNode(QStringLiteral("operator.frame"), -1);
+    ASSERT_TRUE(levels && frame);
+    ASSERT_EQ(boxGraph->sourceNode()->connect(QStringLiteral("rgb"), levels, QStringLiteral("source")), 0);
+    ASSERT_EQ(frame->connect(QStringLiteral("outer"), levels, QStringLiteral("white point")), 0);
+    const std::string links = GraphLinks::text(root());
+    const int levelsUid = levels->uid();
+
+    core->undoStack()->push(new KelCmdDeleteNode(core.get(), root(), levels));
+    ASSERT_EQ(countUid(levelsUid), 0);
+    core->undoStack()->undo();
+    ASSERT_EQ(countUid(levelsUid), 1);
+    EXPECT_EQ(GraphLinks::text(root()), links) << "the Levels deleted and undone";
+
+    const int boxUid = boxGraph->uid();
+    core->undoStack()->push(new TwCmdDeleteObject(core.get(), root(), {box}));
+    ASSERT_EQ(countUid(boxUid), 0);
+    core->undoStack()->undo();
+    ASSERT_EQ(countUid(boxUid), 1);
+    EXPECT_EQ(GraphLinks::text(root()), links) << "the effect holding it deleted and undone";
 }

@@ -88,8 +88,8 @@ TEST(RefusalWords, AReaderTheSourceCannotServeIsNamedWithTheSource)
     EXPECT_EQ(wordsEnd(root.sourceNode(), "alpha")->connect(wordsEnd(blur, "in")), 0);
 }
 
-// Two nodes of one name in the effect: the words tell which one a refusal means, by what feeds
-// it, or else by what it feeds, or else by the order they were added in.
+// Two nodes of one name in the effect: the words tell which one a refusal means, by an input of
+// its own and what feeds it, or else by what it feeds, or else by the order they were added in.
 TEST(RefusalWords, TwoLevelsOfTheSameNameAreToldApart)
 {
     const QImage photo = EffectTest::makeTranslucentGradientImage(5, 4, 70, 31, 13);
@@ -107,10 +107,10 @@ TEST(RefusalWords, TwoLevelsOfTheSameNameAreToldApart)
     const std::string ofFirst = refusedWords(root, wordsEnd(first, "out"), wordsEnd(picture, "alpha"));
     const std::string ofSecond = refusedWords(root, wordsEnd(second, "out"), wordsEnd(picture, "alpha"));
     EXPECT_NE(ofFirst, ofSecond);
-    EXPECT_EQ(ofFirst, "\"Levels\" (out) [fed by \"Original Image\" (rgb)] gives colour, and \"Filtered Image\" (alpha) "
-                       "takes one channel.");
-    EXPECT_EQ(ofSecond, "\"Levels\" (out) [fed by \"Inversion\" (outRgb)] gives colour, and \"Filtered Image\" (alpha) "
-                        "takes one channel.");
+    EXPECT_EQ(ofFirst, "\"Levels\" (out) [its (source) fed by \"Original Image\" (rgb)] gives colour, and \"Filtered "
+                       "Image\" (alpha) takes one channel.");
+    EXPECT_EQ(ofSecond, "\"Levels\" (out) [its (source) fed by \"Inversion\" (outRgb)] gives colour, and \"Filtered "
+                        "Image\" (alpha) takes one channel.");
 
     // Fed alike: told apart by what they feed, and the one that feeds nothing by its order.
     ASSERT_EQ(wordsEnd(root.sourceNode(), "rgb")->connect(wordsEnd(second, "source")), 0);
@@ -121,4 +121,44 @@ TEST(RefusalWords, TwoLevelsOfTheSameNameAreToldApart)
                              "(alpha) takes one channel.");
     EXPECT_EQ(fedAlikeSecond, "\"Levels\" (out) [number 2 of 2 added] gives colour, and \"Filtered Image\" (alpha) "
                               "takes one channel.");
+}
+
+// Two Blends both read the photo, one on its foreground, the other on its background beside an
+// Inversion on its foreground: that the photo feeds a Blend holds of both, which input it feeds
+// does not. Each mark holds of its Blend and not of the other.
+TEST(RefusalWords, TwoBlendsReadingThePhotoOnDifferentInputsAreToldApart)
+{
+    const QImage photo = EffectTest::makeTranslucentGradientImage(5, 4, 70, 31, 13);
+    KelVyxNodes::VyxNodeGraph root;
+    ASSERT_EQ(root.setUp(&photo), 0);
+    Node* inversion = root.addNode(QStringLiteral("operator.inversion"), -1);
+    Node* first = root.addNode(QStringLiteral("operator.blend"), -1);
+    Node* second = root.addNode(QStringLiteral("operator.blend"), -1);
+    ASSERT_TRUE(inversion && first && second);
+    Node* picture = root.destinationNode();
+    Terminal* photoColour = wordsEnd(root.sourceNode(), "rgb");
+    wordsEnd(picture, "alpha")->disconnectAll();
+    ASSERT_EQ(photoColour->connect(wordsEnd(inversion, "inRgb")), 0);
+    ASSERT_EQ(photoColour->connect(wordsEnd(first, "foreground")), 0);
+    ASSERT_EQ(wordsEnd(inversion, "outRgb")->connect(wordsEnd(second, "foreground")), 0);
+    ASSERT_EQ(photoColour->connect(wordsEnd(second, "background")), 0);
+    const std::string ofFirst = refusedWords(root, wordsEnd(first, "rgb"), wordsEnd(picture, "alpha"));
+    const std::string ofSecond = refusedWords(root, wordsEnd(second, "rgb"), wordsEnd(picture, "alpha"));
+    EXPECT_NE(ofFirst, ofSecond);
+    EXPECT_EQ(ofFirst, "\"Blend\" (rgb) [its (foreground) fed by \"Original Image\" (rgb)] gives colour, and \"Filtered "
+                       "Image\" (alpha) takes one channel.");
+    EXPECT_EQ(ofSecond, "\"Blend\" (rgb) [its (foreground) fed by \"Inversion\" (outRgb)] gives colour, and \"Filtered "
+                        "Image\" (alpha) takes one channel.");
+    // Neither mark holds of the other Blend.
+    EXPECT_FALSE(photoColour->isConnectedTo(wordsEnd(second, "foreground")));
+    EXPECT_FALSE(wordsEnd(inversion, "outRgb")->isConnectedTo(wordsEnd(first, "foreground")));
+
+    // The first reads the Inversion on its foreground and the photo on its background, as the
+    // second does: placed alike, they are told by the order they were added in.
+    ASSERT_EQ(wordsEnd(inversion, "outRgb")->connect(wordsEnd(first, "foreground")), 0);
+    ASSERT_EQ(photoColour->connect(wordsEnd(first, "background")), 0);
+    EXPECT_EQ(refusedWords(root, wordsEnd(first, "rgb"), wordsEnd(picture, "alpha")),
+              "\"Blend\" (rgb) [number 1 of 2 added] gives colour, and \"Filtered Image\" (alpha) takes one channel.");
+    EXPECT_EQ(refusedWords(root, wordsEnd(second, "rgb"), wordsEnd(picture, "alpha")),
+              "\"Blend\" (rgb) [number 2 of 2 added] gives colour, and \"Filtered Image\" (alpha) takes one channel.");
 }

@@ -414,8 +414,8 @@ TEST_F(MatteWires, AnOldProjectOpensWithTheMatteAndNamesTheLinksLost)
         QStringList lines = told.texts.first().section(QStringLiteral("\n\n"), 1).split(QLatin1Char('\n'));
         lines.sort();
         EXPECT_EQ(lines.join(QLatin1Char('\n')).toStdString(),
-                  "The link from \"Levels\" (out) to \"Join\" (r) could not be made again: the two do not take the same "
-                  "kind of value.\n"
+                  "The link from \"Levels\" (out) [its (source) fed by \"Original Image\" (rgb)] to \"Join\" (r) could "
+                  "not be made again: the two do not take the same kind of value.\n"
                   "The link from \"Threshold\" (out) to \"Inversion\" (in) could not be made again: the two do not take "
                   "the same kind of value.");
     }

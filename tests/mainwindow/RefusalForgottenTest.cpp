@@ -1,20 +1,26 @@
 // Why a wire or a node drop was refused is told once: the user's next step of any kind (a
 // picture picked, another frame, another effect's row clicked) forgets it, whether it comes at
-// once or after every render has ended, and no render after the step shows it again.
+// once or after every render has ended, and no render after the step shows it again. The frames
+// of a playing timeline are no step of the user's: the words stay while it plays, on every look,
+// until the user's own next step.
 
 #include "WindowUser.h"
 
 #include "app/KelNGObject.h"
+#include "app/Renderer.h"
 #include "app/TwCore.h"
 #include "effects/VyxNodeGraph.h"
 #include "mainwindow/TwMainWindow.h"
 #include "nodeui/KelNGNodeGraphView.h"
+#include "nodeui/KelTimeline.h"
+#include "nodeui/KelTimelinePlayer.h"
 #include "nodes/Node.h"
 #include "nodes/Terminal.h"
 
 #include <QDir>
 #include <QImage>
 #include <QStatusBar>
+#include <QTest>
 
 #include <functional>
 #include <string>
@@ -130,6 +136,72 @@ TEST_F(RefusalForgotten, ARefusedWiresOrDropsWordsNeverComeBackAfterTheNextStep)
             }
         }
     }
+}
+
+// The player's frames handed to the timeline as the player hands them, one at a time, each
+// looked at once it and its render are through, and then the player itself running, looked at
+// with every frame, every render's progress and every render's end: the words are shown on
+// every look, and go with the user's own next step.
+TEST_F(RefusalForgotten, ARefusedWiresWordsStayWhileTheTimelinePlays)
+{
+    KelTimeline* timeline = window->timeline();
+    // Every look, taken right after the window has handled a frame.
+    std::vector<std::string> looks;
+    QObject::connect(core(), &TwCore::frameChanged, window.get(), [&] { looks.push_back(shown()); });
+    // And, while the player runs, after it has handled a render's progress or end.
+    std::vector<std::string> renderLooks;
+    bool looking = false;
+    QObject::connect(core()->renderer(), &Renderer::progress, window.get(), [&] {
+        if (looking)
+            renderLooks.push_back(shown());
+    });
+    QObject::connect(core(), &TwCore::finished, window.get(), [&] {
+        if (looking)
+            renderLooks.push_back(shown());
+    });
+
+    ASSERT_NO_FATAL_FAILURE(showNest());
+    std::string words = refuseWire();
+    ASSERT_FALSE(words.empty()) << "the status bar does not say why";
+    for (int frame = 1; frame <= 12; ++frame) {
+        emit timeline->setCurrentFrameSignal(frame);
+        ASSERT_EQ(looks.size(), size_t(frame)) << "the player's frame did not reach the window";
+        EXPECT_EQ(looks.back(), words) << "at the player's frame " << frame;
+        finishRenders();
+        EXPECT_EQ(shown(), words) << "once the render of the player's frame " << frame << " ended";
+    }
+    goTo(3);
+    settle();
+    EXPECT_EQ(shown().find(words), std::string::npos) << "still told after the user went to a frame: " << shown();
+
+    // The player running, looping over the frames, until it has shown a dozen.
+    ASSERT_NO_FATAL_FAILURE(showNest());
+    words = refuseWire();
+    ASSERT_FALSE(words.empty());
+    looks.clear();
+    KelTimelinePlayer* player = timeline->player();
+    KelTimelinePlayer::Settings loop;
+    loop.first = 0;
+    loop.end = 20;
+    loop.duration = 500;
+    looking = true;
+    player->play(loop);
+    ASSERT_TRUE(player->isPlaying());
+    for (int waited = 0; waited < 6000 && (looks.size() < 12 || renderLooks.size() < 12); ++waited)
+        QTest::qWait(10);
+    timeline->stopPlayback();
+    finishRenders();
+    looking = false;
+    ASSERT_GE(looks.size(), 12u) << "the player showed too few frames";
+    ASSERT_GE(renderLooks.size(), 12u) << "the frames rendered too seldom";
+    for (size_t i = 0; i < looks.size(); ++i)
+        EXPECT_EQ(looks.at(i), words) << "at the player's frame number " << i + 1;
+    for (size_t i = 0; i < renderLooks.size(); ++i)
+        EXPECT_EQ(renderLooks.at(i), words) << "at the render's message number " << i + 1;
+    EXPECT_EQ(shown(), words) << "once the player stopped";
+    clickRow(other);
+    settle();
+    EXPECT_EQ(shown().find(words), std::string::npos) << "still told after another effect's row was clicked: " << shown();
 }
 
 } // namespace RefusalForgottenWindow
