@@ -19,14 +19,20 @@ function(vyx_compile_in_batches target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${VYX_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 8)
 endfunction()
 
+# `folder` as the start of a glob pattern: a clone's folders may be named "Projects [2024]" or
+# "a*b", whose brackets, stars and question marks must match themselves, not stand for others.
+function(vyx_glob_folder folder out)
+  string(REGEX REPLACE "([][*?])" "[\\1]" folder "${folder}")
+  set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
 # One static library per source folder; every header and source of the folder belongs to it.
 # Sources are listed by glob so that adding a class is adding its file pair.
 function(vyx_add_library name)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  vyx_glob_folder("${CMAKE_CURRENT_SOURCE_DIR}" _folder)
   # Forms are listed too, so that a new form is seen by the form compiler in an existing build.
-  file(GLOB _sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  file(GLOB _sources CONFIGURE_DEPENDS "${_folder}/*.cpp" "${_folder}/*.h" "${_folder}/*.ui")
   add_library(${name} STATIC ${_sources})
   _vyx_rerun_autogen_on_new_files(${name} "${_sources}")
   if(NOT _sources)
@@ -42,8 +48,8 @@ endfunction()
 # One GoogleTest executable per library folder, run by CTest.
 function(vyx_add_test name)
   cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  vyx_glob_folder("${CMAKE_CURRENT_SOURCE_DIR}" _folder)
+  file(GLOB _sources CONFIGURE_DEPENDS "${_folder}/*.cpp" "${_folder}/*.h")
   if(NOT _sources)
     return()
   endif()

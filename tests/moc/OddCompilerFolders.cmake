@@ -1,12 +1,15 @@
-# cmake -DMODULE=<VyxMoc.cmake> -DPROJECT=<project folder> -DWORK=<scratch folder>
-#       -DGENERATOR=<generator> -DCXX_COMPILER=<compiler> [-DMAKE_PROGRAM=...] [-DQT6_DIR=...]
-#       -P OddCompilerFolders.cmake
+# cmake -DMODULES=<the project's cmake/> -DSCRIPTS=<the project's scripts/>
+#       -DPROJECT=<project folder> -DWORK=<scratch folder> -DGENERATOR=<generator>
+#       -DCXX_COMPILER=<compiler> [-DMAKE_PROGRAM=...] [-DQT6_DIR=...] -P OddCompilerFolders.cmake
 #
 # Configures the small project in project/ while the compiler searches folders whose names hold a
-# blank, quotes, glob characters, a backslash, $ and ` and letters beyond ASCII, builds it, and
-# checks from the dependencies moc wrote that it read none of them but every folder of the target's.
+# blank, a quote, glob characters, a backslash, $ and ` and letters beyond ASCII, builds it with
+# the project's precompiled headers, and checks from the dependencies moc wrote that it read none
+# of them but every folder of the target's. A folder whose name holds a double quote CMake cannot
+# take among the compiler's (its list of them then ends in '/usr/include"', and the standard
+# headers are not found): the scripts must stop there, naming it.
 
-foreach(variable IN ITEMS MODULE PROJECT WORK GENERATOR CXX_COMPILER)
+foreach(variable IN ITEMS MODULES SCRIPTS PROJECT WORK GENERATOR CXX_COMPILER)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "${variable} is not given")
   endif()
@@ -36,6 +39,7 @@ set(compiler_headers
     only_unicode.h)
 set(search_path "")
 set(separator "")
+set(refused_folders "")
 foreach(folder header IN ZIP_LISTS compiler_folders compiler_headers)
   # CMake's own commands would make "back/slash" of "back\slash".
   execute_process(COMMAND mkdir -p -- "${odd}/${folder}" RESULT_VARIABLE result)
@@ -43,8 +47,25 @@ foreach(folder header IN ZIP_LISTS compiler_folders compiler_headers)
     message(FATAL_ERROR "Cannot make the folder ${odd}/${folder}")
   endif()
   file(WRITE "${odd}/${folder}/${header}" "#pragma once\n")
-  string(APPEND search_path "${separator}${odd}/${folder}")
-  set(separator ":")
+  if(folder MATCHES "\"")
+    list(APPEND refused_folders "${odd}/${folder}")
+  else()
+    string(APPEND search_path "${separator}${odd}/${folder}")
+    set(separator ":")
+  endif()
+endforeach()
+
+set(problems "")
+# The scripts stop before CMake is run where the compiler searches a folder CMake cannot take.
+foreach(folder IN LISTS refused_folders)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E env "CPLUS_INCLUDE_PATH=/usr/local/include:${folder}"
+                          "${SCRIPTS}/folder-check"
+                  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(FIND "${output}" "\"${folder}\"" named)
+  if(result EQUAL 0 OR named EQUAL -1)
+    string(APPEND problems
+           "scripts/folder-check did not stop naming ${folder} (${result}): ${output}\n")
+  endif()
 endforeach()
 # CMake reads the compiler's folders with backslashes turned to slashes and gives moc that
 # spelling: the header is there too, so that moc would find it were the folder not dropped.
@@ -73,14 +94,16 @@ set(ENV{CPLUS_INCLUDE_PATH} "${search_path}")
 execute_process(
   COMMAND "${CMAKE_COMMAND}" -S "${PROJECT}" -B "${tree}" -G "${GENERATOR}"
           "-DCMAKE_CXX_COMPILER=${CXX_COMPILER}" ${configure_options}
-          "-DVYX_MOC_MODULE=${MODULE}" "-DLISTED_FOLDERS=${listed_folder}"
+          "-DVYX_MODULES=${MODULES}" "-DLISTED_FOLDERS=${listed_folder}"
           "-DKEPT_FOLDERS=${kept_folders}"
   RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Configuring the project failed (${result}):\n${output}")
 endif()
 unset(ENV{CPLUS_INCLUDE_PATH})
-execute_process(COMMAND "${CMAKE_COMMAND}" --build "${tree}"
+# Every precompiled header of the project's, and the Qt class that takes one.
+execute_process(COMMAND "${CMAKE_COMMAND}" --build "${tree}" --target vyx_pch_engine
+                        vyx_pch_engine_test vyx_pch_widgets vyx_pch_widgets_test probe
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "Building the project failed (${result}):\n${output}")
@@ -93,12 +116,10 @@ if(NOT moc_executable STREQUAL "${tree}/moc-without-compiler-includes")
   message(FATAL_ERROR "moc ran as ${moc_executable}, not through the script")
 endif()
 
-set(problems "")
 # Were the folders never given to moc, its not reading them would prove nothing.
 string(JSON include_count LENGTH "${info}" MOC_INCLUDES)
 math(EXPR last "${include_count} - 1")
-# As CMake gives them: with a slash for a backslash. It splits a name at a double quote when it
-# records the compiler's folders, and gives moc the pieces: of that folder only the build is checked.
+# As CMake gives them: with a slash for a backslash.
 set(given_folders "${odd}/back/slash" "${odd}/listed/dir")
 foreach(folder IN LISTS compiler_folders)
   if(NOT folder MATCHES "[\\\"]")
@@ -119,7 +140,16 @@ foreach(folder IN LISTS given_folders)
 endforeach()
 
 string(JSON build_dir GET "${info}" BUILD_DIR)
-string(JSON moc_output GET "${info}" HEADERS 0 2)
+# Probe.h's entry: the precompiled header is among the target's headers too.
+string(JSON header_count LENGTH "${info}" HEADERS)
+math(EXPR last "${header_count} - 1")
+set(moc_output "")
+foreach(index RANGE ${last})
+  string(JSON header GET "${info}" HEADERS ${index} 0)
+  if(header MATCHES "/Probe\\.h$")
+    string(JSON moc_output GET "${info}" HEADERS ${index} 2)
+  endif()
+endforeach()
 set(dependency_file "${build_dir}/${moc_output}.d")
 if(NOT EXISTS "${dependency_file}")
   message(FATAL_ERROR "moc wrote no dependency file ${dependency_file}")
