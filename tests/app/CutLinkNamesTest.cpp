@@ -3,6 +3,8 @@
 // and a refusal that names the node after the project opened gives it the same mark.
 
 #include "app/UnrestoredLinksText.h"
+#include "effects/NodeFilteredImage.h"
+#include "effects/NodeOriginalImage.h"
 #include "effects/VyxNodeGraph.h"
 #include "nodes/Node.h"
 #include "nodes/Terminal.h"
