@@ -7,6 +7,7 @@
 
 #include "StallingShare.h"
 #include "browser/ThumbnailPhotos.h"
+#include "io/picture/PictureReader.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,7 @@ protected:
             share->answerAgain();
         m_loader.reset();
         m_shares.clear();
+        PictureReader::setTimeLimit(0);
     }
 
     QTemporaryDir m_dir;
@@ -82,6 +84,9 @@ TEST_F(ThumbnailsWhileSharesStopTest, TheLocalFolderGoneToGetsItsThumbnailsWhile
     const QString localFolder = m_dir.filePath(QStringLiteral("Pictures"));
     const QStringList local = copyPhotos(photo, localFolder, localFolder, 30);
 
+    // The shares' reads give up only long after the local thumbnails may take on a busy machine:
+    // local thumbnails that waited for them would not come within the wait below.
+    PictureReader::setTimeLimit(600000);
     m_loader = std::make_unique<ThumbnailLoader>();
     ThumbnailLoader& loader = *m_loader;
     Announced announced(loader);

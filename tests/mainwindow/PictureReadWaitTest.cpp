@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -358,10 +359,12 @@ TEST_F(PictureReadWaitTest, AShareReachedThroughALinkThatHoldsItsReaderHoldsNoLo
     MessageBoxes boxes({}, QMessageBox::Ok, true);
     bool dropped = false;
     {
-        ReadWatchdog watchdog;
+        // The local reads get all the time a busy machine may take to start their reader: one
+        // that waited for the held read would still wait when the watchdog fires.
+        ReadWatchdog watchdog(&ReadWatchdog::killStandIns, std::chrono::seconds(300));
         PictureReader::setTimeLimit(150);
         window->imageChangedInBrowser(held);
-        PictureReader::setTimeLimit(0);
+        PictureReader::setTimeLimit(600000);
         ASSERT_FALSE(UnendingKill::killed().empty());
         window->imageChangedInBrowser(local);
         dropped = dropOnView(view(), dir.filePath(QStringLiteral("home pictures/dropped.png")));
