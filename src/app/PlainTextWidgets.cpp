@@ -43,9 +43,7 @@ QString withoutMnemonics(QString const& text)
 constexpr int kBoxChars = 4000;
 constexpr int kBoxLines = 40;
 
-} // namespace
-
-void setText(QLabel* label, QString const& text)
+void setWrapped(QLabel* label, QString const& cut)
 {
     if (!label)
         return;
@@ -53,7 +51,19 @@ void setText(QLabel* label, QString const& text)
     label->setWordWrap(true);
     // A wrapped label asks for the width of its longest word as its least.
     label->setMinimumWidth(1);
-    label->setText(ShownText::bounded(text));
+    label->setText(cut);
+}
+
+} // namespace
+
+void setText(QLabel* label, QString const& text)
+{
+    setWrapped(label, ShownText::bounded(text));
+}
+
+void setText(QLabel* label, QString const& text, int maxChars)
+{
+    setWrapped(label, ShownText::bounded(text, maxChars));
 }
 
 void setLine(QLabel* label, QString const& text, int width)

@@ -19,6 +19,8 @@ namespace PlainTextWidgets {
 // the width the label's place gives it: a word longer than that is clipped, never widening the
 // place.
 void setText(QLabel* label, QString const& text);
+// The same, cut at `maxChars`: for the program's own words around names it keeps whole.
+void setText(QLabel* label, QString const& text, int maxChars);
 
 // `label` shows `text` as plain text on one line, as name() cuts it, and cut further with an
 // ellipsis to `width` pixels of the label's font.

@@ -25,6 +25,7 @@
 #include <QUndoStack>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -50,6 +51,10 @@ QString parentOf(QString const& folder)
         return folder == QLatin1String("/") ? QString() : QStringLiteral("/");
     return folder.left(slash);
 }
+
+// The words name at most four folders, each whole, around a few sentences: a folder the user
+// cannot tell from the words is as good as unnamed. The kernel bounds a path.
+constexpr int wordsChars = 4 * PATH_MAX + 1000;
 
 QString quoted(QString const& folder)
 {
@@ -339,7 +344,7 @@ void ImageBrowser::speak()
         m_waitLabel->clear();
         return;
     }
-    PlainTextWidgets::setText(m_waitLabel, words.join(QLatin1Char(' ')));
+    PlainTextWidgets::setText(m_waitLabel, words.join(QLatin1Char(' ')), wordsChars);
     m_waitLabel->show();
 }
 

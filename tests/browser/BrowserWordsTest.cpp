@@ -2,7 +2,7 @@
 // shown: a folder found gone names the real folder shown instead (never "."); a folder started in
 // whose share did not answer is named by the field once it is shown; a share whose permission
 // checks alone stopped is named, not the home folder holding it; a share unmounted lazily is said
-// to be unmounted, not its folder to be removed.
+// to be unmounted, not its folder to be removed; folders of long paths are named whole.
 
 #include "browser/TestHome.h"
 
@@ -29,11 +29,11 @@ protected:
         QDir(TestHome::homeFolder()).rmdir(QStringLiteral("nas"));
     }
 
-    // A share in a folder of its own holding an album of two photos (with a folder "inner") and
-    // another folder.
-    void shareAnAlbum()
+    // A share in a folder of its own in `parent` holding an album of two photos (with a folder
+    // "inner") and another folder.
+    void shareAnAlbum(const QString& parent = QString())
     {
-        share = mount(dir.path(), QStringLiteral("nas"), {.fill = [this](const QString& backing) {
+        share = mount(parent.isEmpty() ? dir.path() : parent, QStringLiteral("nas"), {.fill = [this](const QString& backing) {
                                                               albumRows = seen::photos(
                                                                   QDir(backing).filePath(QStringLiteral("album")), 2,
                                                                   qRgb(200, 120, 40));
@@ -92,6 +92,24 @@ TEST_F(BrowserWordsTest, AFolderRemovedOnTheServerWhileAwaitedNamesTheFolderShow
     ASSERT_TRUE(QDir(share->backingPath(QStringLiteral("album"))).removeRecursively());
     share->answerAgain();
     expectShownInstead(share->folder(), {QStringLiteral("other")}, "removed");
+}
+
+// Folders as deep as a user's archive may be (names of a hundred and twenty letters, twice) are
+// named whole, however many of them the words name: the share, the folder awaited, the one shown.
+TEST_F(BrowserWordsTest, FoldersOfLongPathsAreNamedWhole)
+{
+    SKIP_WITHOUT_STALLING_SHARES();
+    const QString deep = dir.filePath(QString(120, QLatin1Char('a')) + QLatin1Char('/') + QString(120, QLatin1Char('b')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_NO_FATAL_FAILURE(shareAnAlbum(deep));
+    ASSERT_NO_FATAL_FAILURE(startIn(local.path(), {}));
+    ASSERT_NO_FATAL_FAILURE(awaitFolder(album));
+    EXPECT_TRUE(seen::wordsName(words(), share->folder())) << "the share is not named: " << qPrintable(words());
+    EXPECT_TRUE(seen::wordsName(words(), album)) << "the folder awaited is not named: " << qPrintable(words());
+    ASSERT_TRUE(QDir(share->backingPath(QStringLiteral("album"))).removeRecursively());
+    share->answerAgain();
+    expectShownInstead(share->folder(), {QStringLiteral("other")}, "removed");
+    EXPECT_TRUE(seen::wordsName(words(), album)) << "the folder gone is not named: " << qPrintable(words());
 }
 
 TEST_F(BrowserWordsTest, AFolderRenamedOnTheServerWhileAwaitedNamesTheFolderShownInstead)

@@ -127,9 +127,8 @@ protected:
     {
         VyxNodeGraph* graph = (parent ? parent : root())->addSubGraph(-1);
         graph->setName(name);
+        // An inner effect gets its object with its outermost effect's, as when a project opens.
         graph->setUp(core->sourceImage(), nullptr, nullptr, false);
-        if (parent)
-            new KelNGObject(graph);
         return graph;
     }
 
