@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <climits>
+
 namespace {
 
 const QString sequenceLocationKey = QStringLiteral("lastSequenceLocation");
@@ -151,7 +153,8 @@ void TwSaveSequence::finishExport()
     const QString folder = QDir::toNativeSeparators(QDir(m_ui->directoryEdit->text()).absolutePath());
     const QString summary = m_framesDone == 1 ? tr("1 frame written to %1").arg(folder)
                                               : tr("%1 frames written to %2").arg(m_framesDone).arg(folder);
-    PlainTextWidgets::setText(m_ui->summaryLabel, summary);
+    // The folder whole: the kernel bounds its path.
+    PlainTextWidgets::setText(m_ui->summaryLabel, summary, PATH_MAX + 400);
     m_ui->cancelButton->setText(tr("Close"));
 }
 

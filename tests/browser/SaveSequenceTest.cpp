@@ -392,4 +392,20 @@ TEST_F(SaveSequenceTest, AtTheEndTheDialogSaysWhatWasWrittenAndTheUsersFrameCome
     }
 }
 
+// A folder as deep as a user's archive may be is named whole once its frames are written.
+TEST_F(SaveSequenceTest, TheSummaryNamesAFolderOfALongPathWhole)
+{
+    QString deep = dir.path();
+    for (const char letter : {'a', 'b', 'c'})
+        deep += QLatin1Char('/') + QString(200, QLatin1Char(letter));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    addAnimatedInversion();
+    makeDialog(deep);
+    exportRange(10, 10);
+    waitUntilIdle();
+    waitForRenders(*core, 100);
+    EXPECT_EQ(dialog->ui()->summaryLabel->text().toStdString(),
+              QStringLiteral("1 frame written to %1").arg(QDir::toNativeSeparators(deep)).toStdString());
+}
+
 } // namespace
