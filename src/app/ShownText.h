@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <climits>
+
 // Text from outside (a project's names, a service's replies) shown in a title, a row or a
 // message box. Such text can be megabytes long; what reaches a widget is cut first, so that no
 // layout or font measurement ever sees more than a screenful. It is text, never markup: where it
@@ -14,6 +16,13 @@ namespace ShownText {
 inline constexpr int kNarrowPlaceChars = 40;
 // A menu entry that names something from outside: a recent file, what Undo would undo.
 inline constexpr int kMenuEntryChars = 80;
+
+// The program's own words naming `paths` folders or files whole, each at most the kernel's
+// longest path: a folder the user cannot tell from the words is as good as unnamed.
+constexpr int charsNamingPaths(int paths)
+{
+    return paths * PATH_MAX + 1000;
+}
 
 // At most `maxChars` characters and `maxLines` lines; a cut text ends in "…". Never splits a
 // surrogate pair. Directional embeddings, overrides and isolates left open are closed before

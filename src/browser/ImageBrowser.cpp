@@ -3,6 +3,7 @@
 #include "ui_ImageBrowser.h"
 
 #include "app/PlainTextWidgets.h"
+#include "app/ShownText.h"
 #include "browser/ChangePathCommand.h"
 #include "browser/DetailsViewDelegate.h"
 #include "browser/DeviceBrowserModel.h"
@@ -25,7 +26,6 @@
 #include <QUndoStack>
 
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -51,10 +51,6 @@ QString parentOf(QString const& folder)
         return folder == QLatin1String("/") ? QString() : QStringLiteral("/");
     return folder.left(slash);
 }
-
-// The words name at most four folders, each whole, around a few sentences: a folder the user
-// cannot tell from the words is as good as unnamed. The kernel bounds a path.
-constexpr int wordsChars = 4 * PATH_MAX + 1000;
 
 QString quoted(QString const& folder)
 {
@@ -344,7 +340,9 @@ void ImageBrowser::speak()
         m_waitLabel->clear();
         return;
     }
-    PlainTextWidgets::setText(m_waitLabel, words.join(QLatin1Char(' ')), wordsChars);
+    // The folder asked for, the one shown, and the share holding it.
+    PlainTextWidgets::setText(m_waitLabel, words.join(QLatin1Char(' ')),
+                              ShownText::charsNamingPaths(4));
     m_waitLabel->show();
 }
 

@@ -18,8 +18,6 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include <climits>
-
 namespace {
 
 const QString sequenceLocationKey = QStringLiteral("lastSequenceLocation");
@@ -153,8 +151,7 @@ void TwSaveSequence::finishExport()
     const QString folder = QDir::toNativeSeparators(QDir(m_ui->directoryEdit->text()).absolutePath());
     const QString summary = m_framesDone == 1 ? tr("1 frame written to %1").arg(folder)
                                               : tr("%1 frames written to %2").arg(m_framesDone).arg(folder);
-    // The folder whole: the kernel bounds its path.
-    PlainTextWidgets::setText(m_ui->summaryLabel, summary, PATH_MAX + 400);
+    PlainTextWidgets::setText(m_ui->summaryLabel, summary, ShownText::charsNamingPaths(1));
     m_ui->cancelButton->setText(tr("Close"));
 }
 
